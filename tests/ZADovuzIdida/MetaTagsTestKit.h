@@ -1,11 +1,11 @@
 #pragma once
-// Helpers of the tag suites: an open tag model with injectable sources, and runners for mutagen and ffprobe.
+// Helpers of the tag suites: an open tag model with injectable sources, mutagen taggers and ffprobe's tags.
 
-#include "Tools.h"
+#include "MediaTestKit.h"
 
 #include <ZADovuzIdida/NativeMetaTags.h>
 
-#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
@@ -20,28 +20,18 @@ public:
     using MetaTagsBase::m_nTempo;
     using MetaTagsBase::m_strAlbum;
     using MetaTagsBase::m_strAlbumArtist;
-    using MetaTagsBase::m_strApproximateDurationInSeconds;
     using MetaTagsBase::m_strArtist;
-    using MetaTagsBase::m_strChannelLayout;
     using MetaTagsBase::m_strComments;
     using MetaTagsBase::m_strComposer;
     using MetaTagsBase::m_strCopyright;
     using MetaTagsBase::m_strCreator;
     using MetaTagsBase::m_strDiscNumber;
-    using MetaTagsBase::m_strEncodingApplication;
     using MetaTagsBase::m_strGenre;
     using MetaTagsBase::m_strGrouping;
     using MetaTagsBase::m_strInputFile;
-    using MetaTagsBase::m_strISRC;
-    using MetaTagsBase::m_strKeySignature;
     using MetaTagsBase::m_strLyricist;
-    using MetaTagsBase::m_strNominalBitRate;
     using MetaTagsBase::m_strPicType;
-    using MetaTagsBase::m_strRecordedDate;
-    using MetaTagsBase::m_strSourceBitDepth;
-    using MetaTagsBase::m_strSourceEncoder;
     using MetaTagsBase::m_strSubTitle;
-    using MetaTagsBase::m_strTimeSignature;
     using MetaTagsBase::m_strTitle;
     using MetaTagsBase::m_strTrackNumber;
     using MetaTagsBase::m_strYear;
@@ -70,22 +60,55 @@ protected:
     }
 };
 
-// Runs a Python snippet with Debian's interpreter (where mutagen lives); sys.argv[1:] = args.
-inline TestKit::ToolResult python(const QString& script, const QStringList& args = {})
+// Tags an MP3 with a fresh ID3v2 tag through mutagen: "ID=text" frames; COMM and APIC (a picture path) handled.
+inline TestKit::ToolResult mutagenId3(const QString& path, int version, const QStringList& frames)
 {
-    return TestKit::runTool("/usr/bin/python3", QStringList{"-c", script} + args);
+    return MediaKit::python(
+        "import sys\nfrom mutagen.id3 import ID3, Frames, COMM, APIC\nt = ID3()\n"
+        "for a in sys.argv[3:]:\n"
+        "    k, v = a.split('=', 1)\n"
+        "    if k == 'COMM': t.add(COMM(encoding=3, lang='eng', desc='', text=v))\n"
+        "    elif k == 'APIC': t.add(APIC(encoding=3, mime='image/png' if v.endswith('png') else 'image/jpeg',\n"
+        "                                 type=3, desc='', data=open(v, 'rb').read()))\n"
+        "    else: t.add(Frames[k](encoding=3, text=v))\n"
+        "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n",
+        QStringList{path, QString::number(version)} + frames);
 }
 
-// The container tags as ffprobe shows them, keys lower-cased.
+// Sets MP4 items through mutagen: "key=value" with '@' for the copyright sign; trkn/disk "a/b", tmpo a number,
+// covr a picture path.
+inline TestKit::ToolResult mutagenMp4(const QString& path, const QStringList& items)
+{
+    return MediaKit::python(
+        "import sys\nfrom mutagen.mp4 import MP4, MP4Cover\nm = MP4(sys.argv[1])\n"
+        "for a in sys.argv[2:]:\n"
+        "    k, v = a.split('=', 1)\n"
+        "    k = k.replace('@', '\\xa9')\n"
+        "    if k == 'covr': m[k] = [MP4Cover(open(v, 'rb').read(),\n"
+        "                                     MP4Cover.FORMAT_PNG if v.endswith('png') else MP4Cover.FORMAT_JPEG)]\n"
+        "    elif k in ('trkn', 'disk'): m[k] = [tuple(int(x) for x in v.split('/'))]\n"
+        "    elif k == 'tmpo': m[k] = [int(v)]\n"
+        "    else: m[k] = [v]\n"
+        "m.save()\n",
+        QStringList{path} + items);
+}
+
+// The container tags as ffprobe shows them, keys lower-cased; the first stream's tags fill in (Ogg keeps them there).
 inline QVariantMap ffprobeTags(const QString& path)
 {
-    const TestKit::ToolResult result =
-        TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
-    const QVariantMap tags =
-        QJsonDocument::fromJson(result.out).object().value("format").toObject().value("tags").toObject().toVariantMap();
+    const QJsonObject probe = QJsonDocument::fromJson(TestKit::runTool("ffprobe", {"-v", "error", "-show_entries",
+                                                                                    "format_tags:stream_tags", "-of",
+                                                                                    "json", path})
+                                                          .out)
+                                  .object();
     QVariantMap lower;
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-        lower.insert(it.key().toLower(), it.value());
+    const QJsonObject stream = probe.value("streams").toArray().first().toObject().value("tags").toObject();
+    for (const QJsonObject& tags : {probe.value("format").toObject().value("tags").toObject(), stream}) {
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            if (!lower.contains(it.key().toLower()))
+                lower.insert(it.key().toLower(), it.value().toVariant());
+        }
+    }
     return lower;
 }
 
@@ -94,18 +117,6 @@ inline QByteArray audioMd5(const QString& path)
 {
     return TestKit::runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
         .out.trimmed();
-}
-
-// Runs ffmpeg quietly with the given arguments; true on success.
-inline bool ffmpeg(const QStringList& args)
-{
-    return TestKit::runTool("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args).exitCode == 0;
-}
-
-inline QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace TagKit
