@@ -6,6 +6,7 @@
 #include "CoreBudget.h"
 #include "EncodeQueue.h"
 #include "GeneralOutput.h"
+#include "LoudEverywhere.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
 
@@ -89,14 +90,19 @@ void BatchWorker::analyse(ConversionJob& job)
     float fMin = 0.0f;
     float fMax = 0.0f;
     std::unique_ptr<ParallelTruePeak> truePeak;
-    if (bTruePeak)
+    std::unique_ptr<LoudEverywhere> loudEverywhere;
+    if (bTruePeak) {
         truePeak = std::make_unique<ParallelTruePeak>(
             m_format.channels, GeneralOutput::encodedBandwidth(m_format) / std::max(m_format.sampleRate, 1), nMeasuring,
             m_pCores);
+        loudEverywhere = std::make_unique<LoudEverywhere>(m_format.channels);
+    }
     for (int n = readBlock(job.pDecoder, buffer.data()); n > 0;
          n = goOn(job, true) ? readBlock(job.pDecoder, buffer.data()) : 0) {
-        if (truePeak)
+        if (truePeak) {
             truePeak->add(buffer.data(), n);
+            loudEverywhere->add(buffer.data(), n);
+        }
         const float* values = buffer.data();
         ZADovuzIdida::SampleRange::widen(values, n, 1, &fMin, &fMax);
         const auto isSound = [](float x) { return std::fabs(x) > SoundThreshold; };
@@ -113,6 +119,8 @@ void BatchWorker::analyse(ConversionJob& job)
     if (truePeak) {
         truePeak->finish();
         result.truePeak = truePeak->peak();
+        loudEverywhere->finish();
+        result.bLoudEverywhere = loudEverywhere->result();
     }
     job.pDecoder->finish();
     result.peak = fMax > std::fabs(fMin) ? fMax : std::fabs(fMin);
@@ -216,7 +224,7 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
         params.gain = fLimit / analysis.peak;
         if (ProductVariant::kind() == ProductVariant::M4a && analysis.truePeak > 0.0f)
             params.gain = std::min(params.gain, fLimit * GeneralOutput::headroom() / analysis.truePeak);
-        pOutput->setPeakLimit(fLimit, fLimit / (params.gain * analysis.peak));
+        pOutput->setPeakLimit(fLimit, fLimit / (params.gain * analysis.peak), !analysis.bLoudEverywhere);
     }
     if (ConversionSettings::fadeInOutActive()) {
         params.fadeIn = ConversionSettings::fadeIn() * valuesPerSecond;

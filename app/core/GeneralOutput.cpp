@@ -354,10 +354,11 @@ double GeneralOutput::encodedBandwidth(const ZADovuzIdida::MAudioFormat& format)
     return std::min({fromRate, 22000.0, nyquist});
 }
 
-void GeneralOutput::setPeakLimit(float limit, float maxRaise)
+void GeneralOutput::setPeakLimit(float limit, float maxRaise, bool bEndEarly)
 {
     m_fPeakLimit = limit;
     m_fMaxRaise = maxRaise;
+    m_bEndEarly = bEndEarly;
 }
 
 bool GeneralOutput::encode(const QString& input, const QString& output, float gain, QString* pReason)
@@ -365,7 +366,7 @@ bool GeneralOutput::encode(const QString& input, const QString& output, float ga
     ZADovuzIdida::AFTransCoder coder;
     coder.setQuality(m_nQuality);
     coder.setMeasurePeak(m_fPeakLimit > 0.0f);
-    coder.setStopAbove(m_fPeakLimit * PassMargin);
+    coder.setStopAbove(m_bEndEarly ? m_fPeakLimit * PassMargin : 0.0f);
     coder.setBitrate(m_nBitRate);
     coder.setGain(gain);
     coder.setProcessGroups(m_pGroups);

@@ -36,8 +36,10 @@ public:
     // When limit is above 0, the M4A result's decoded peak never lies above limit and is held in the window
     // [limit - 1 dB, limit] where the level allows: a result outside it is encoded again at the level the peaks
     // measured so far ask for (PeakSearch), the intermediate raised by at most maxRaise (which brings its own peak to
-    // limit). The result nearest the window at or below limit is kept; when there is none, the encode fails.
-    void setPeakLimit(float limit, float maxRaise);
+    // limit). The result nearest the window at or below limit is kept; when there is none, the encode fails. With
+    // bEndEarly, an encode ends as soon as its decode passes the limit, and the next is aimed by the peak it reached;
+    // without, as for input loud everywhere, whose peak an early end tells far too low, every encode runs whole.
+    void setPeakLimit(float limit, float maxRaise, bool bEndEarly = true);
     // The factor of the peak limit at which a normalized intermediate's true peak within encodedBandwidth() is
     // aimed: the middle of the window, less what the encoder's noise adds on average.
     static float headroom();
@@ -123,6 +125,7 @@ private:
     bool m_bCopyMetaTags;
     float m_fPeakLimit = 0.0f;
     float m_fMaxRaise = 1.0f;
+    bool m_bEndEarly = true;
     ZADovuzIdida::ProcessGroups* m_pGroups = nullptr;
     CoreBudget* m_pCores = nullptr;
     int m_nEncodes = 0;

@@ -11,6 +11,7 @@
 #include <core/FileCopy.h>
 #include <core/FreeSpace.h>
 #include <core/GeneralOutput.h>
+#include <core/LoudEverywhere.h>
 #include <core/ParallelTruePeak.h>
 #include <core/PeakSearch.h>
 #include <core/ProductVariant.h>
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include <csignal>
@@ -141,19 +143,26 @@ private:
     QString m_strMarker;
 };
 
-// The real encoder; notes for each encode whether it left a result.
+// The real encoder; notes for each encode whether it left a result, in results or in *pResults when given.
 class NotingOutput : public GeneralOutput
 {
 public:
-    explicit NotingOutput(const QString& target) : GeneralOutput(target, {}) {}
+    explicit NotingOutput(const QString& target, const ZADovuzIdida::MAudioFormat& format = {},
+                          QVector<bool>* pResults = nullptr)
+        : GeneralOutput(target, format), m_pResults(pResults ? pResults : &results)
+    {
+    }
     QVector<bool> results;
 
 protected:
     bool encode(const QString& input, const QString& output, float gain, QString* pReason) override
     {
-        results << (GeneralOutput::encode(input, output, gain, pReason) && QFileInfo(output).size() > 0);
-        return results.last();
+        *m_pResults << (GeneralOutput::encode(input, output, gain, pReason) && QFileInfo(output).size() > 0);
+        return m_pResults->last();
     }
+
+private:
+    QVector<bool>* m_pResults;
 };
 
 // The real encoder, its first result well below the peak limit; the run is cancelled as it encodes again.
@@ -203,6 +212,8 @@ public:
     bool bUndecodableResult = false;
     // When set, the output encodes through CurveOutput in this format.
     int* pEncodes = nullptr;
+    // When set, the output is a NotingOutput in this format, noting here.
+    QVector<bool>* pNoted = nullptr;
     PeakCurve curve;
     QString strMarker;
     ZADovuzIdida::MAudioFormat format;
@@ -221,6 +232,8 @@ protected:
         ++nOutputs;
         if (pEncodes)
             return new CurveOutput(target, format, curve, pEncodes, strMarker);
+        if (pNoted)
+            return new NotingOutput(target, format, pNoted);
         if (bCancelReencode)
             return new ReencodeCancelledOutput(target, this);
         if (bUndecodableResult)
@@ -655,6 +668,58 @@ private slots:
         QVERIFY(search.best() >= 0);
         QVERIFY2(peaks[search.best()] <= 0.0 && peaks[search.best()] >= -1.0,
                  qPrintable(QString::number(peaks[search.best()])));
+    }
+
+    // Clipped brown noise, whose encodes that end early tell peaks several dB below the whole encode's: its
+    // encodes run whole, and the kept result lies in the window after two, with the early end it would take four.
+    void testLoudNoiseSearch()
+    {
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        const QString folder = m_dir.filePath("loud noise/");
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = folder + "brown.wav";
+        const TestKit::ToolResult sox = TestKit::runTool("sox", {"-R", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16",
+                                                                 source, "synth", "20", "brownnoise", "gain", "18"});
+        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        QVector<bool> noted;
+        TestWorker worker;
+        worker.nCores = 4;
+        worker.pNoted = &noted;
+        worker.setSettings(worker.format);
+        worker.convert(source, folder + "x.wav");
+        QCOMPARE(worker.errors(), QString());
+        QCOMPARE(noted, QVector<bool>(2, true));
+        const double peak = 20.0 * std::log10(ZADovuzIdida::NativeAudioTools::peak(folder + "x.m4a"));
+        QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
+    }
+
+    void testLoudEverywhere_data()
+    {
+        QTest::addColumn<QVector<float>>("values");
+        QTest::addColumn<bool>("loud");
+        std::mt19937 random(1);
+        std::uniform_real_distribution<float> driven(-4.0f, 4.0f);
+        QVector<float> clipped(2 * 44100 * 5);
+        QVector<float> burst(clipped.size());
+        for (int i = 0; i < clipped.size(); ++i) {
+            clipped[i] = std::clamp(driven(random), -1.0f, 1.0f);
+            burst[i] = clipped[i] * (i < 2 * 2 * 44100 ? 0.9f : 0.2f);
+        }
+        QTest::newRow("clipped noise") << clipped << true;
+        QTest::newRow("noise loud for two seconds in five") << burst << false;
+        QTest::newRow("silence") << QVector<float>(2 * 44100) << false;
+    }
+
+    // Most blocks at the input's peak make it loud everywhere.
+    void testLoudEverywhere()
+    {
+        QFETCH(QVector<float>, values);
+        LoudEverywhere loud(2);
+        // In pieces across the blocks, as the passes read.
+        for (int i = 0; i < values.size(); i += 7001)
+            loud.add(values.data() + i, std::min(7001, values.size() - i));
+        loud.finish();
+        QTEST(loud.result(), "loud");
     }
 
     void testLimits()

@@ -1,0 +1,66 @@
+#include "LoudEverywhere.h"
+
+#include <ZADovuzIdida/_VozIdavi/Common/SampleRange.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double NearPeak = 0.1;
+constexpr double LoudShare = 0.5;
+// Block peaks are counted in steps of a hundredth of a dB from TopDecibels down over SpanDecibels.
+constexpr int StepsADecibel = 100;
+constexpr int TopDecibels = 40;
+constexpr int SpanDecibels = 200;
+
+} // namespace
+
+LoudEverywhere::LoudEverywhere(int channels)
+    : m_nBlockValues(BlockFrames * std::max(channels, 1)), m_vecBlocksAtStep(size_t(SpanDecibels * StepsADecibel) + 1)
+{
+}
+
+void LoudEverywhere::add(const float* values, qint64 count)
+{
+    while (count > 0) {
+        const qint64 n = std::min(count, m_nBlockValues - m_nInBlock);
+        ZADovuzIdida::SampleRange::widen(values, n, 1, &m_fBlockMin, &m_fBlockMax);
+        m_nInBlock += n;
+        values += n;
+        count -= n;
+        if (m_nInBlock == m_nBlockValues)
+            endBlock();
+    }
+}
+
+void LoudEverywhere::endBlock()
+{
+    const double peak = std::max(double(m_fBlockMax), -double(m_fBlockMin));
+    ++m_nBlocks;
+    if (peak > 0.0) {
+        const double below = (TopDecibels - 20.0 * std::log10(peak)) * StepsADecibel;
+        ++m_vecBlocksAtStep[size_t(std::clamp(std::llround(below), 0LL, (long long)m_vecBlocksAtStep.size() - 1))];
+    }
+    m_nInBlock = 0;
+    m_fBlockMin = 0.0f;
+    m_fBlockMax = 0.0f;
+}
+
+void LoudEverywhere::finish()
+{
+    if (m_nInBlock > 0)
+        endBlock();
+}
+
+bool LoudEverywhere::result() const
+{
+    const auto top = std::find_if(m_vecBlocksAtStep.begin(), m_vecBlocksAtStep.end(), [](qint64 n) { return n > 0; });
+    if (top == m_vecBlocksAtStep.end())
+        return false;
+    const auto end = std::min(m_vecBlocksAtStep.end(), top + std::lround(NearPeak * StepsADecibel) + 1);
+    qint64 near = 0;
+    for (auto it = top; it != end; ++it)
+        near += *it;
+    return double(near) >= LoudShare * double(m_nBlocks);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Tells input loud everywhere, such as noise driven into clipping, from input loud in a few places: on the first, an
+// encode that ends as soon as its decode passes a level has seen too little of the input to tell the whole peak.
+
+#include <QtGlobal>
+
+#include <vector>
+
+class LoudEverywhere
+{
+public:
+    explicit LoudEverywhere(int channels);
+
+    // count interleaved values, following those added before.
+    void add(const float* values, qint64 count);
+    // Ends the input: its last block counts however short it is.
+    void finish();
+    // After finish(): whether most blocks of BlockFrames frames peak within 0.1 dB of the loudest; false for silence.
+    bool result() const;
+
+    static constexpr qint64 BlockFrames = 16 * 1024;
+
+private:
+    void endBlock();
+
+    qint64 m_nBlockValues;
+    qint64 m_nInBlock = 0;
+    float m_fBlockMin = 0.0f;
+    float m_fBlockMax = 0.0f;
+    qint64 m_nBlocks = 0;
+    // Blocks counted by their peak in hundredths of a dB below the top of the range.
+    std::vector<qint64> m_vecBlocksAtStep;
+};
