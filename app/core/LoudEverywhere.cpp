@@ -8,7 +8,8 @@
 namespace {
 
 constexpr double NearPeak = 0.1;
-constexpr double LoudShare = 0.5;
+// Noise driven into clipping: every block; loud masters, whose decodes reach full scale in many places: up to 0.86.
+constexpr double LoudShare = 0.95;
 // Block peaks are counted in steps of a hundredth of a dB from TopDecibels down over SpanDecibels.
 constexpr int StepsADecibel = 100;
 constexpr int TopDecibels = 40;
@@ -37,8 +38,9 @@ void LoudEverywhere::add(const float* values, qint64 count)
 void LoudEverywhere::endBlock()
 {
     const double peak = std::max(double(m_fBlockMax), -double(m_fBlockMin));
-    ++m_nBlocks;
+    // Digital silence is no part of the input's loudness.
     if (peak > 0.0) {
+        ++m_nBlocks;
         const double below = (TopDecibels - 20.0 * std::log10(peak)) * StepsADecibel;
         ++m_vecBlocksAtStep[size_t(std::clamp(std::llround(below), 0LL, (long long)m_vecBlocksAtStep.size() - 1))];
     }
@@ -49,7 +51,8 @@ void LoudEverywhere::endBlock()
 
 void LoudEverywhere::finish()
 {
-    if (m_nInBlock > 0)
+    // A short last block may well miss the peak: it counts only when it is the whole input.
+    if (m_nInBlock > 0 && m_nBlocks == 0)
         endBlock();
 }
 

@@ -13,9 +13,10 @@ public:
 
     // count interleaved values, following those added before.
     void add(const float* values, qint64 count);
-    // Ends the input: its last block counts however short it is.
+    // Ends the input.
     void finish();
-    // After finish(): whether most blocks of BlockFrames frames peak within 0.1 dB of the loudest; false for silence.
+    // After finish(): whether nearly all blocks of BlockFrames frames that are not digital silence peak within 0.1 dB
+    // of the loudest; false for silence.
     bool result() const;
 
     static constexpr qint64 BlockFrames = 16 * 1024;

@@ -701,16 +701,21 @@ private slots:
         std::uniform_real_distribution<float> driven(-4.0f, 4.0f);
         QVector<float> clipped(2 * 44100 * 5);
         QVector<float> burst(clipped.size());
+        QVector<float> master(clipped.size());
         for (int i = 0; i < clipped.size(); ++i) {
             clipped[i] = std::clamp(driven(random), -1.0f, 1.0f);
             burst[i] = clipped[i] * (i < 2 * 2 * 44100 ? 0.9f : 0.2f);
+            master[i] = clipped[i] * (i / 2 / LoudEverywhere::BlockFrames % 5 == 4 ? 0.9f : 1.0f);
         }
         QTest::newRow("clipped noise") << clipped << true;
+        QTest::newRow("clipped noise between seconds of silence")
+            << QVector<float>(2 * 44100 * 2) + clipped + QVector<float>(2 * 44100 * 2) << true;
         QTest::newRow("noise loud for two seconds in five") << burst << false;
+        QTest::newRow("a loud master, one block in five below its peak") << master << false;
         QTest::newRow("silence") << QVector<float>(2 * 44100) << false;
     }
 
-    // Most blocks at the input's peak make it loud everywhere.
+    // Nearly every block at the input's peak makes it loud everywhere.
     void testLoudEverywhere()
     {
         QFETCH(QVector<float>, values);
