@@ -134,16 +134,18 @@ void measureSplit(const QTemporaryDir& dir, const QStringList& tracks, const Spl
     const QString split = dir.filePath("split.m4a");
     const QStringList common{"-q", QString::number(row.quality), "-b", QString::number(row.bitRate), "-f", "m4af", "-d",
                              "aac"};
+    // Another build's tool, to set beside this one's.
+    const QString tool = qEnvironmentVariable("AFCONVERT", AFCONVERT_PATH);
     for (const QString& track : tracks) {
         Bench::timeTool("ffmpeg", {"-v", "error", "-y", "-i", track, "-ar", QString::number(row.rate), "-ac",
                                    QString::number(row.channels), "-c:a", "pcm_s16le", source});
         QFile::remove(whole);
-        const Bench::Cost wholeCost = Bench::measureTool(AFCONVERT_PATH, QStringList{source, "-o", whole} + common);
+        const Bench::Cost wholeCost = Bench::measureTool(tool, QStringList{source, "-o", whole} + common);
         for (int i = 0; i < counts.size(); ++i) {
             const int parts = counts.at(i);
             QFile::remove(split);
-            const Bench::Cost cost = Bench::measureTool(
-                AFCONVERT_PATH, QStringList{source, "-o", split, "--parts", QString::number(parts)} + common);
+            const Bench::Cost cost =
+                Bench::measureTool(tool, QStringList{source, "-o", split, "--parts", QString::number(parts)} + common);
             const Bench::FrameEnergies energies = Bench::frameEnergies(source, whole, split, row.channels);
             Tally& tally = tallies[size_t(i)];
             tally.cpu += cost.cpuSeconds;
@@ -227,8 +229,8 @@ QStringList longRecordings(const QTemporaryDir& dir, const QStringList& tracks, 
 }
 
 // The split rows on real music: the two highest rates at the highest bit rate, half the default rate, mono, and the
-// defaults, each at the highest quality; the tracks of each package that is installed. The lowest setting of long
-// lead-ins, and the highest on long recordings, so that they are split.
+// defaults, each at the highest quality; the tracks of each package that is installed. The lowest setting of slowly
+// settling rate control, and on long recordings, so that they are split, the highest setting and half the default rate.
 void measureMusic(int tracksEach)
 {
     QTemporaryDir dir;
@@ -270,16 +272,35 @@ void measureMusic(int tracksEach)
                      high};
     for (const SplitRow& row : rows)
         measureSplit(dir, tracks, row, {8, 16});
-    const QStringList recordings = longRecordings(dir, tracks, rates.at(0));
-    std::printf("%d recordings of at least %.0f min made of consecutive tracks:\n", int(recordings.size()),
-                kLongSeconds / 60);
-    measureSplit(dir, recordings,
-                 SplitRow{QString("%1 Hz stereo %2 kbit/s, long").arg(rates.at(0)).arg(topBitRate / 1000), rates.at(0),
-                          stereo, topBitRate, high},
-                 {8, 16});
+    // The highest rate at the highest bit rate and half the default rate at the default bit rate, both of long
+    // lead-ins.
+    for (const auto& [longRate, longBitRate] : {std::pair{rates.at(0), topBitRate}, std::pair{rate / 2, bitRate}}) {
+        const QStringList recordings = longRecordings(dir, tracks, longRate);
+        std::printf("%d recordings of at least %.0f min made of consecutive tracks:\n", int(recordings.size()),
+                    kLongSeconds / 60);
+        measureSplit(dir, recordings,
+                     SplitRow{QString("%1 Hz stereo %2 kbit/s, long").arg(longRate).arg(longBitRate / 1000), longRate,
+                              stereo, longBitRate, high},
+                     {8, 16});
+        for (const QString& recording : recordings)
+            QFile::remove(recording);
+    }
     std::printf("parts as many as the tool cuts; goals: split within 0.1 dB of whole on average and never more than "
                 "0.3 dB below on one file, the "
                 "first second after a join at most 0.5 dB below whole, CPU at 8 parts at most 1.15x whole\n");
+}
+
+// One row of split against whole on the tracks of each package: "row TRACKS RATE CHANNELS KBPS QUALITY".
+void measureRow(char** argv)
+{
+    QTemporaryDir dir;
+    QStringList tracks;
+    for (const char* package : {"singularity-music", "hyperrogue-music", "nexuiz-music"})
+        tracks << musicTracks(package, dir, QString(argv[2]).toInt());
+    const SplitRow row{QString("%1 Hz, %2 channels, %3 kbit/s, quality %4").arg(argv[3], argv[4], argv[5], argv[6]),
+                       QString(argv[3]).toInt(), QString(argv[4]).toInt(), QString(argv[5]).toInt() * 1000,
+                       QString(argv[6]).toInt()};
+    measureSplit(dir, tracks, row, {8, 16});
 }
 
 } // namespace
@@ -289,6 +310,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QString(argv[1]) == "music") {
         measureMusic(argc > 2 ? QString(argv[2]).toInt() : 4);
+        return 0;
+    }
+    if (argc == 7 && QString(argv[1]) == "row") {
+        measureRow(argv);
         return 0;
     }
     // As many parts as the run asks for: two a core, within the tool's bound.

@@ -246,44 +246,49 @@ private slots:
     void testSplitShort_data()
     {
         splitColumns();
-        QTest::newRow("3 min at 8 kHz mono 16-bit in three parts, cores lent at start")
-            << 8000 << 1 << 16 << 3 << 14285 << "0" << true << false;
-        QTest::newRow("3 min at 22.05 kHz stereo 16-bit in eight parts, a core lent late")
-            << 22050 << 2 << 16 << 8 << 5357 << "127" << false << false;
+        QTest::newRow("3 min at 32 kHz mono 16-bit in three parts, cores lent at start")
+            << 32000 << 1 << 16 << 3 << 14285 << "0" << true << false;
+        QTest::newRow("3 min at 32 kHz stereo 16-bit in eight parts, a core lent late")
+            << 32000 << 2 << 16 << 8 << 5357 << "127" << false << false;
         QTest::newRow("3 min at 44.1 kHz stereo 24-bit in six parts, every core busy")
             << 44100 << 2 << 24 << 6 << 7142 << "127" << true << true;
         QTest::newRow("3 min at 48 kHz stereo 16-bit in three parts, a core lent late")
             << 48000 << 2 << 16 << 3 << 14285 << "127" << false << false;
     }
 
-    void testSlowSettling_data()
+    void testLongLeadIns_data()
     {
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("bitRate");
+        QTest::addColumn<int>("seconds");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("96 kHz stereo 320k: whole") << 96000 << 2 << 320000 << true;
-        QTest::newRow("88.2 kHz mono 192k: whole") << 88200 << 1 << 192000 << true;
-        QTest::newRow("96 kHz stereo 256k: in parts") << 96000 << 2 << 256000 << false;
+        QTest::newRow("96 kHz stereo 320k, 20 s: whole") << 96000 << 2 << 320000 << 20 << true;
+        QTest::newRow("88.2 kHz mono 192k, 20 s: whole") << 88200 << 1 << 192000 << 20 << true;
+        QTest::newRow("96 kHz mono 128k, 20 s: whole") << 96000 << 1 << 128000 << 20 << true;
+        QTest::newRow("96 kHz stereo 192k, 20 s: in parts") << 96000 << 2 << 192000 << 20 << false;
+        QTest::newRow("22.05 kHz stereo 64k, 1 min: whole") << 22050 << 2 << 64000 << 60 << true;
+        QTest::newRow("32 kHz stereo 64k, 1 min: in parts") << 32000 << 2 << 64000 << 60 << false;
     }
 
-    // Where the rate control settles over minutes, 20 s are too short for two parts of long lead-ins: the split asked
-    // for gives the whole encode's bytes.
-    void testSlowSettling()
+    // Where parts take long lead-ins (the rate control settles over minutes, or the rate is low), an input too short
+    // for two parts of them gives the whole encode's bytes when asked for in parts.
+    void testLongLeadIns()
     {
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(int, bitRate);
+        QFETCH(int, seconds);
         QFETCH(bool, whole);
-        const QString input = path("slow.wav");
+        const QString input = path("lead.wav");
         const TestKit::ToolResult sox =
             TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-c", QString::number(channels), "-b",
-                                     "16", input, "synth", "20", "pinknoise", "gain", "-10"});
+                                     "16", input, "synth", QString::number(seconds), "pinknoise", "gain", "-10"});
         QVERIFY2(sox.exitCode == 0, sox.err.constData());
         const QStringList args{"-q", "127", "-b", QString::number(bitRate)};
-        QCOMPARE(afconvert(QStringList{input, "-o", path("slow-whole.m4a")} + args).exitCode, 0);
-        QCOMPARE(afconvert(QStringList{input, "-o", path("slow-split.m4a"), "--parts", "16"} + args).exitCode, 0);
-        QCOMPARE(contents(path("slow-split.m4a")) == contents(path("slow-whole.m4a")), whole);
+        QCOMPARE(afconvert(QStringList{input, "-o", path("lead-whole.m4a")} + args).exitCode, 0);
+        QCOMPARE(afconvert(QStringList{input, "-o", path("lead-split.m4a"), "--parts", "16"} + args).exitCode, 0);
+        QCOMPARE(contents(path("lead-split.m4a")) == contents(path("lead-whole.m4a")), whole);
     }
 
     // A file of three minutes is split, as a long one is.

@@ -13,8 +13,8 @@ namespace {
 
 using EncodeParts::kFrameSamples;
 constexpr int kSearchFrames = 16; // how far a join may move from its even point, either way
-// What outlasts a short lead-in is the bit reservoir, which starts full: without draining it first, 35 s were needed;
-// with it, the lead-in's 64 frames. The frames after a part complete the overlap of its last frame.
+// What outlasts a short lead-in is the bit reservoir, which starts full: without draining it first, 35 s were needed at
+// 44.1 kHz; with it, the lead-in's 64 frames. The frames after a part complete the overlap of its last frame.
 constexpr int kDrainFrames = 8;
 constexpr int kTailFrames = 4;
 
@@ -59,15 +59,15 @@ int quietestJoin(AudioReader* reader, long long even, long long* join)
 }
 
 // Makes before keep up to the frame join and after keep from it on, each reading the audio around the join it needs,
-// after with leadFrames before it.
-void joinAt(long long join, long long leadFrames, Stretch* before, Stretch* after)
+// after with its lead-in before it.
+void joinAt(long long join, const EncodeParts::LeadIn& leadIn, Stretch* before, Stretch* after)
 {
     before->keepTo = join * kFrameSamples;
     before->end = (join + kTailFrames) * kFrameSamples;
-    const long long lead = std::max(0LL, join - leadFrames);
+    const long long lead = std::max(0LL, join - leadIn.frames);
     after->start = lead * kFrameSamples;
     // A lead-in from the input's start begins as the whole encode does.
-    after->drainTo = lead > 0 ? (lead + kDrainFrames) * kFrameSamples : 0;
+    after->drainTo = lead > 0 && leadIn.bDrained ? (lead + kDrainFrames) * kFrameSamples : 0;
     after->keepFrom = join * kFrameSamples;
 }
 
@@ -83,13 +83,13 @@ int planStretches(AudioReader* reader, int parts, long bitRate, std::vector<Stre
     parts = std::min(parts, EncodeParts::mostParts(length, rate, bitRate, channels));
     if (length < 0 || parts < 2)
         return 0;
-    const long long leadFrames = EncodeParts::leadFrames(rate, bitRate, channels);
+    const EncodeParts::LeadIn leadIn = EncodeParts::leadIn(rate, bitRate, channels);
     std::vector<Stretch> planned(parts);
     for (int part = 1; part < parts; ++part) {
         long long join = 0;
         if (quietestJoin(reader, frames * part / parts, &join) < 0)
             return reader->seek(0);
-        joinAt(join, leadFrames, &planned[part - 1], &planned[part]);
+        joinAt(join, leadIn, &planned[part - 1], &planned[part]);
     }
     *stretches = planned;
     return reader->seek(0);
