@@ -108,6 +108,17 @@ QStringList musicTracks(const QString& package, const QTemporaryDir& dir, int mo
     return tracks;
 }
 
+// The tracks of every music package, up to most of each; none, and a line saying so, when no package is installed.
+QStringList packageTracks(const QTemporaryDir& dir, int most)
+{
+    QStringList tracks;
+    for (const char* package : {"singularity-music", "hyperrogue-music", "nexuiz-music"})
+        tracks << musicTracks(package, dir, most);
+    if (tracks.isEmpty())
+        std::printf("no music package is installed: the split rows are skipped\n");
+    return tracks;
+}
+
 struct SplitRow
 {
     QString name;
@@ -234,13 +245,9 @@ QStringList longRecordings(const QTemporaryDir& dir, const QStringList& tracks, 
 void measureMusic(int tracksEach)
 {
     QTemporaryDir dir;
-    QStringList tracks;
-    for (const char* package : {"singularity-music", "hyperrogue-music", "nexuiz-music"})
-        tracks << musicTracks(package, dir, tracksEach);
-    if (tracks.isEmpty()) {
-        std::printf("no music package is installed: the split rows are skipped\n");
+    const QStringList tracks = packageTracks(dir, tracksEach);
+    if (tracks.isEmpty())
         return;
-    }
     std::printf("\nsplit against whole on %d real tracks, the first second after a join pooled over all joins\n",
                 int(tracks.size()));
     const QList<int> rates = ConversionSettings::sampleRates();
@@ -294,9 +301,9 @@ void measureMusic(int tracksEach)
 void measureRow(char** argv)
 {
     QTemporaryDir dir;
-    QStringList tracks;
-    for (const char* package : {"singularity-music", "hyperrogue-music", "nexuiz-music"})
-        tracks << musicTracks(package, dir, QString(argv[2]).toInt());
+    const QStringList tracks = packageTracks(dir, QString(argv[2]).toInt());
+    if (tracks.isEmpty())
+        return;
     const SplitRow row{QString("%1 Hz, %2 channels, %3 kbit/s, quality %4").arg(argv[3], argv[4], argv[5], argv[6]),
                        QString(argv[3]).toInt(), QString(argv[4]).toInt(), QString(argv[5]).toInt() * 1000,
                        QString(argv[6]).toInt()};
