@@ -18,11 +18,10 @@ fi
 cmake --build "$build" -j "$(nproc)"
 # Playback and recording tests need a sound server: a private PulseAudio with a null sink.
 # Sound suites depend on a responsive sound server: leave the machine some headroom.
-# A suite that fails runs once more, both runs shown, and is named: Qt Multimedia's sound client can still abort a
-# suite's exit after all its tests have passed; a fault that repeats still fails.
+# Qt Multimedia's sound client can abort the list player suite's exit after all its tests have passed: when that suite
+# alone failed, it runs once more, both runs shown, and is named; any other failure fails the run.
 scripts/with-null-sound bash -c '
   ctest --test-dir "$1" --output-on-failure -j 6 && exit 0
-  failed=$(cut -d: -f2 "$1/Testing/Temporary/LastTestsFailed.log")
-  ctest --test-dir "$1" --output-on-failure --rerun-failed; rc=$?
-  echo "Suites that failed once and ran again:" $failed
-  exit $rc' retry "$build"
+  [ "$(cut -d: -f2 "$1/Testing/Temporary/LastTestsFailed.log")" = "$2" ] || exit 1
+  echo "Runs once more, after its exit failed: $2"
+  ctest --test-dir "$1" --output-on-failure -R "^$2\$"' retry "$build" ZADovuzIdida_tst_listplayer

@@ -402,6 +402,8 @@ private slots:
         QTest::addColumn<int>("rate");
         // Decoded in sections, or whole where a section could not give the same floats.
         QTest::addColumn<bool>("sectioned");
+        // Every section decoded from its own entry point, none taken over by a decode from the start.
+        QTest::addColumn<bool>("ownEntries");
         QTest::addColumn<bool>("busy");
         ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=47", "-f",
                 "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=47", "-filter_complex",
@@ -429,21 +431,21 @@ private slots:
         QVERIFY(MediaKit::writeFile(path("damaged.mp3"), bytes));
         QVERIFY(MediaKit::writeFile(path("cut-music.mp3"),
                                     MediaKit::readAll(path("music.mp3")).left(bytes.size() * 2 / 3)));
-        QTest::newRow("MP3") << "music.mp3" << 44100 << true << false;
-        QTest::newRow("MP3, every core busy") << "music.mp3" << 44100 << true << true;
-        QTest::newRow("MP3 of variable rate, Xing header") << "vbr.mp3" << 44100 << true << false;
-        QTest::newRow("MP3 of small frames") << "small-frames.mp3" << 8000 << true << false;
-        QTest::newRow("MP3, damaged frames") << "damaged.mp3" << 44100 << true << false;
-        QTest::newRow("MP3 cut short") << "cut-music.mp3" << 44100 << true << false;
-        QTest::newRow("MP3 shorter than a section") << "short.mp3" << 44100 << false << false;
-        QTest::newRow("MP3 changing its rate") << "joined.mp3" << 44100 << true << false;
-        QTest::newRow("MP3 resampled") << "music.mp3" << 48000 << false << false;
-        QTest::newRow("Vorbis") << "music.ogg" << 44100 << true << false;
-        QTest::newRow("Vorbis, chained") << "joined.ogg" << 44100 << true << false;
+        QTest::newRow("MP3") << "music.mp3" << 44100 << true << true << false;
+        QTest::newRow("MP3, every core busy") << "music.mp3" << 44100 << true << true << true;
+        QTest::newRow("MP3 of variable rate, Xing header") << "vbr.mp3" << 44100 << true << true << false;
+        QTest::newRow("MP3 of small frames") << "small-frames.mp3" << 8000 << true << true << false;
+        QTest::newRow("MP3, damaged frames") << "damaged.mp3" << 44100 << true << true << false;
+        QTest::newRow("MP3 cut short") << "cut-music.mp3" << 44100 << true << true << false;
+        QTest::newRow("MP3 shorter than a section") << "short.mp3" << 44100 << false << false << false;
+        QTest::newRow("MP3 changing its rate") << "joined.mp3" << 44100 << true << false << false;
+        QTest::newRow("MP3 resampled") << "music.mp3" << 48000 << false << false << false;
+        QTest::newRow("Vorbis") << "music.ogg" << 44100 << true << true << false;
+        QTest::newRow("Vorbis, chained") << "joined.ogg" << 44100 << true << false << false;
         // Noise substitution draws on a generator that runs from the file's start; Opus keeps filter state.
-        QTest::newRow("AAC in M4A") << "music.m4a" << 44100 << false << false;
-        QTest::newRow("AAC in ADTS") << "music.aac" << 44100 << false << false;
-        QTest::newRow("Opus") << "music.opus" << 48000 << false << false;
+        QTest::newRow("AAC in M4A") << "music.m4a" << 44100 << false << false << false;
+        QTest::newRow("AAC in ADTS") << "music.aac" << 44100 << false << false << false;
+        QTest::newRow("Opus") << "music.opus" << 48000 << false << false << false;
     }
 
     // Lossy files decoded in sections give the floats of a decode from the start, byte for byte, and the same
@@ -453,6 +455,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, rate);
         QFETCH(bool, sectioned);
+        QFETCH(bool, ownEntries);
         QFETCH(bool, busy);
         NativeAudioDecoder whole;
         QSignalSpy wholeErrors(&whole, SIGNAL(error(QString)));
@@ -476,6 +479,29 @@ private slots:
         if (!busy)
             QCOMPARE(lender.nLent.load() > 0, sectioned);
         QCOMPARE(lender.nHeld.load(), 0);
+        if (!ownEntries)
+            return;
+        // One thread has opened the file for its sections by the time the first block is read: the rest comes from
+        // there, with the file gone from its folder, as a decode from the start could not.
+        const QString gone = path("gone-" + file);
+        QFile::remove(gone);
+        QVERIFY(QFile::copy(path(file), gone));
+        NativeAudioDecoder ahead;
+        ahead.setSectionThreads(1, &lender);
+        QSignalSpy aheadErrors(&ahead, SIGNAL(error(QString)));
+        ahead.setFile(gone, rate, 32, 2);
+        std::vector<float> block(32000);
+        std::vector<float> fromSections;
+        for (int got = ahead.read(block.data(), int(block.size())); got > 0;
+             got = ahead.read(block.data(), int(block.size()))) {
+            fromSections.insert(fromSections.end(), block.begin(), block.begin() + got);
+            QFile::remove(gone);
+        }
+        ahead.finish();
+        QVERIFY(!QFile::exists(gone));
+        QCOMPARE(aheadErrors.count(), wholeErrors.count());
+        QCOMPARE(fromSections.size(), reference.size());
+        QVERIFY(std::memcmp(fromSections.data(), reference.data(), fromSections.size() * sizeof(float)) == 0);
     }
 
     // A file cut short of the length it declares ends with one read error.

@@ -14,6 +14,7 @@
 #include <afconvert/DecodedPeak.h>
 #include <afconvert/WorkingFile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -45,6 +46,23 @@ sox $t/m.wav $t/h.wav trim 0 $(seconds $((part - unit * 9 / 10)))
 files=""
 for k in $(seq 2 $parts); do files="$files $t/h.wav $t/q.wav $t/d.wav"; done
 sox $files $t/m.wav "$out"
+)";
+
+// sh -c Script sh RATE CHANNELS SECONDS OUT: tones in pink noise, quiet from 30 to 20 s before the middle and loud and
+// dense from 19 to 14 s before it, and three frames of digital silence at the middle, where the tool joins two parts.
+const char* const kJoinScript = R"(set -e
+rate=$1; channels=$2; seconds=$3; out=$4; t=$(mktemp -d); trap 'rm -rf "$t"' EXIT
+middle=$((seconds * rate / 1024 / 2 * 1024))
+s="sox -R -D -n -r $rate -c $channels -b 16"
+$s $t/a.wav synth $seconds sine 440 sine 660 synth $seconds pinknoise mix gain -10
+$s $t/q.wav synth 10 pinknoise gain -60
+$s $t/l.wav synth 5 whitenoise synth 5 sawtooth mix 110 gain -3
+$s $t/z.wav trim 0 3072s
+sox $t/a.wav $t/a1.wav trim 0 $((middle - 30 * rate))s
+sox $t/a.wav $t/a2.wav trim $((middle - 20 * rate))s $((rate))s
+sox $t/a.wav $t/a3.wav trim $((middle - 14 * rate))s $((14 * rate - 1024))s
+sox $t/a.wav $t/a4.wav trim $((middle + 2048))s
+sox $t/a1.wav $t/q.wav $t/a2.wav $t/l.wav $t/a3.wav $t/z.wav $t/a4.wav "$out"
 )";
 
 // python3 -c Script TOOL ARGS...: prints the tool's exit code and its peak resident memory in KiB.
@@ -263,16 +281,21 @@ private slots:
         QTest::addColumn<int>("bitRate");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("96 kHz stereo 320k, 20 s: whole") << 96000 << 2 << 320000 << 20 << true;
-        QTest::newRow("88.2 kHz mono 192k, 20 s: whole") << 88200 << 1 << 192000 << 20 << true;
-        QTest::newRow("96 kHz mono 128k, 20 s: whole") << 96000 << 1 << 128000 << 20 << true;
-        QTest::newRow("96 kHz stereo 192k, 20 s: in parts") << 96000 << 2 << 192000 << 20 << false;
-        QTest::newRow("22.05 kHz stereo 64k, 1 min: whole") << 22050 << 2 << 64000 << 60 << true;
-        QTest::newRow("32 kHz stereo 64k, 1 min: in parts") << 32000 << 2 << 64000 << 60 << false;
+        // The input as kJoinScript makes it, and the split follows the whole encode after its join.
+        QTest::addColumn<bool>("followsWhole");
+        QTest::newRow("96 kHz stereo 320k, 20 s: whole") << 96000 << 2 << 320000 << 20 << true << false;
+        QTest::newRow("88.2 kHz mono 192k, 20 s: whole") << 88200 << 1 << 192000 << 20 << true << false;
+        QTest::newRow("96 kHz mono 128k, 20 s: whole") << 96000 << 1 << 128000 << 20 << true << false;
+        QTest::newRow("96 kHz stereo 192k, 20 s: in parts") << 96000 << 2 << 192000 << 20 << false << false;
+        QTest::newRow("22.05 kHz stereo 64k, 1 min: whole") << 22050 << 2 << 64000 << 60 << true << false;
+        QTest::newRow("32 kHz stereo 64k, 1 min: in parts") << 32000 << 2 << 64000 << 60 << false << false;
+        QTest::newRow("22.05 kHz stereo 64k, 6 min: in parts that follow the whole encode")
+            << 22050 << 2 << 64000 << 360 << false << true;
     }
 
     // Where parts take long lead-ins (the rate control settles over minutes, or the rate is low), an input too short
-    // for two parts of them gives the whole encode's bytes when asked for in parts.
+    // for two parts of them gives the whole encode's bytes when asked for in parts; a part after a join led in by
+    // the loud stretch before it, where the whole encode's state stands, follows the whole encode.
     void testLongLeadIns()
     {
         QFETCH(int, rate);
@@ -280,15 +303,35 @@ private slots:
         QFETCH(int, bitRate);
         QFETCH(int, seconds);
         QFETCH(bool, whole);
+        QFETCH(bool, followsWhole);
         const QString input = path("lead.wav");
         const TestKit::ToolResult sox =
-            TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-c", QString::number(channels), "-b",
-                                     "16", input, "synth", QString::number(seconds), "pinknoise", "gain", "-10"});
+            followsWhole ? TestKit::runTool("sh", {"-c", kJoinScript, "sh", QString::number(rate),
+                                                   QString::number(channels), QString::number(seconds), input})
+                         : TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-c",
+                                                    QString::number(channels), "-b", "16", input, "synth",
+                                                    QString::number(seconds), "pinknoise", "gain", "-10"});
         QVERIFY2(sox.exitCode == 0, sox.err.constData());
         const QStringList args{"-q", "127", "-b", QString::number(bitRate)};
         QCOMPARE(afconvert(QStringList{input, "-o", path("lead-whole.m4a")} + args).exitCode, 0);
         QCOMPARE(afconvert(QStringList{input, "-o", path("lead-split.m4a"), "--parts", "16"} + args).exitCode, 0);
         QCOMPARE(contents(path("lead-split.m4a")) == contents(path("lead-whole.m4a")), whole);
+        if (!followsWhole)
+            return;
+        // In the minute from where the split first departs from the whole encode, the two differ by far less than
+        // the whole encode differs from the input.
+        const QByteArray wholeDecoded = decode(path("lead-whole.m4a"));
+        const QVector<double> noise = frameErrors(decode(input), wholeDecoded, channels);
+        const QVector<double> apart = frameErrors(wholeDecoded, decode(path("lead-split.m4a")), channels);
+        const int join =
+            int(std::find_if(apart.begin(), apart.end(), [](double error) { return error > 0; }) - apart.begin());
+        const int end = std::min(int(apart.size()), join + 60 * rate / 1024);
+        QVERIFY(end - join > 50 * rate / 1024);
+        const double decibels = 10 * std::log10(std::accumulate(apart.begin() + join, apart.begin() + end, 0.0) /
+                                                std::accumulate(noise.begin() + join, noise.begin() + end, 0.0));
+        QVERIFY2(decibels <= -8, qPrintable(QString("split %1 dB from whole after the join at %2 s")
+                                                .arg(decibels, 0, 'f', 2)
+                                                .arg(join * 1024.0 / rate, 0, 'f', 1)));
     }
 
     // A file of three minutes is split, as a long one is.

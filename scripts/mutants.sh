@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Shows that the suites notice faults of the split encode and the sectioned decode: builds each mutant below in a
+# Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout is never changed), and
+# runs the test functions that must fail on it, stopping at the first that does. Prints each mutant as
+# FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline, the
+# functions run on the unchanged copy first and must pass there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD/build/mutants
+src=$root/src
+build=$root/build
+
+# name | file | function | text in that function | its replacement | suite | test functions
+mutants=(
+  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|EncodeParts::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
+  "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
+  "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
+)
+
+# Lays the checkout's files into the copy with their times, so that a rebuild compiles only what changed; files given
+# are laid as new, so that no build of a mutant outlives it.
+copy_sources() {
+  mkdir -p "$src"
+  git ls-files -z "$@" | tar --null -T - -cf - | tar -x ${1:+-m} -f - -C "$src"
+}
+
+# mutate FILE FUNCTION TEXT REPLACEMENT: replaces the first TEXT in the body of FUNCTION's definition, or fails.
+mutate() {
+  python3 - "$src/$1" "$2" "$3" "$4" <<'EOF'
+import re, sys
+path, function, text, replacement = sys.argv[1:]
+source = open(path).read()
+head = re.search(r'^[^\n;]*\b' + re.escape(function) + r'\([^;{]*\)[^;{]*\{', source, re.M)
+if not head:
+    sys.exit('no definition of %s in %s' % (function, path))
+depth, end = 0, head.end() - 1
+for end in range(head.end() - 1, len(source)):
+    depth += {'{': 1, '}': -1}.get(source[end], 0)
+    if depth == 0:
+        break
+body = source[head.end():end]
+if text not in body:
+    sys.exit('%s has no "%s"' % (function, text))
+open(path, 'w').write(source[:head.end()] + body.replace(text, replacement, 1) + source[end:])
+EOF
+}
+
+# run SUITE FUNCTIONS...: true when every function passes.
+run() {
+  local suite=$1 function
+  shift
+  for function in "$@"; do
+    if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen TRELVANIC_BIN_DIR="$build/bin" QTEST_FUNCTION_TIMEOUT=800000 \
+      timeout 1800 "./$suite" "$function" >"$root/last.log" 2>&1); then
+      echo "  $suite $function failed: $(grep -m1 -A1 '^FAIL!' "$root/last.log" | tr -s ' \n' ' ')"
+      return 1
+    fi
+    echo "  $suite $function passed"
+  done
+}
+
+build_targets() {
+  cmake --build "$build" -j "${JOBS:-4}" --target afconvert afconvert_tst_afconvert ZADovuzIdida_tst_nativeaudiodecoder \
+    >"$root/build.log" 2>&1 || { tail -20 "$root/build.log"; exit 2; }
+}
+
+copy_sources
+for entry in "${mutants[@]}"; do
+  IFS='|' read -r _ file _ <<<"$entry"
+  copy_sources "$file"
+done
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$root/configure.log" 2>&1 ||
+  { tail -20 "$root/configure.log"; exit 2; }
+
+status=0
+if [ "${1:-}" = --baseline ]; then
+  build_targets
+  echo "baseline:"
+  declare -A ran
+  for entry in "${mutants[@]}"; do
+    IFS='|' read -r _ _ _ _ _ suite functions <<<"$entry"
+    [ -z "${ran[$suite $functions]:-}" ] || continue
+    ran[$suite $functions]=1
+    # shellcheck disable=SC2086
+    run "$suite" $functions || { echo "baseline FAILED: the unchanged code fails"; exit 2; }
+  done
+fi
+for entry in "${mutants[@]}"; do
+  IFS='|' read -r name file function text replacement suite functions <<<"$entry"
+  copy_sources "$file"
+  echo "$name ($file, $function):"
+  if ! mutate "$file" "$function" "$text" "$replacement"; then
+    echo "$name: NOT APPLIED"
+    status=1
+    continue
+  fi
+  build_targets
+  # shellcheck disable=SC2086
+  if run "$suite" $functions; then
+    echo "$name: SURVIVED"
+    status=1
+  else
+    echo "$name: FAILED-AS-EXPECTED"
+  fi
+  copy_sources "$file"
+done
+build_targets
+exit $status
