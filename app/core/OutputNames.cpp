@@ -1,11 +1,14 @@
 #include "OutputNames.h"
 
 #include <MTools/DurableFiles.h>
+#include <afconvert/NameLength.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -13,7 +16,28 @@ namespace {
 
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
+// base cut short where base + ending would have more than limit bytes, before a character as the user sees it.
+QString fit(const QString& base, const QString& ending, size_t limit)
+{
+    const QByteArray bytes = QFile::encodeName(base);
+    const size_t endingBytes = size_t(QFile::encodeName(ending).size());
+    const size_t room = limit > endingBytes ? limit - endingBytes : 0;
+    if (size_t(bytes.size()) <= room)
+        return base;
+    const QByteArray kept = bytes.left(int(NameLength::cut(bytes.toStdString(), room)));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, base);
+    characters.setPosition(std::min(QFile::decodeName(kept).size(), base.size()));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return base.left(std::max(characters.position(), 0));
+}
+
 } // namespace
+
+QString OutputNames::fitName(const QString& folder, const QString& base, const QString& ending, const QString& later)
+{
+    return fit(base, ending + later, NameLength::maxBytes(QFile::encodeName(folder).toStdString())) + ending;
+}
 
 QString OutputNames::freeName(const QString& folder, const QString& base, const QString& ext,
                               const QSet<QString>& taken)

@@ -17,6 +17,10 @@ public:
     // that names no existing file or folder and is not in taken.
     static QString freeName(const QString& folder, const QString& base, const QString& ext,
                             const QSet<QString>& taken = {});
+    // base + ending, base cut short where the name followed by later would be longer than a name in folder may be
+    // (NameLength), before a character as the user sees it: a letter keeps its accents.
+    static QString fitName(const QString& folder, const QString& base, const QString& ending,
+                           const QString& later = QString());
     // Creates freeName(folder, base, ext) as an empty file, failing when anything is there, and tries the next name
     // while that one was taken meanwhile; the name created, or the one that could not be.
     static QString claimName(const QString& folder, const QString& base, const QString& ext);

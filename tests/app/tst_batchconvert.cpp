@@ -1238,15 +1238,11 @@ private slots:
         QFETCH(int, drive);
         QFETCH(int, bytes);
         store({{"KeyCopyMetaTagsActive", true}});
-        std::unique_ptr<TestKit::FuseDrive> mounted;
-        QString folder = m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
-        if (drive >= 0) {
-            mounted = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Kind(drive), m_dir.filePath("exfat"));
-            QString why;
-            if (!mounted->mount(&why))
-                QSKIP(qPrintable("the drive can not be mounted: " + why));
-            folder = mounted->path();
-        }
+        const QString folder = drive == TestKit::FuseDrive::Exfat
+                                   ? exfatFolder(QTest::currentDataTag())
+                                   : m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
+        if (folder.isEmpty())
+            QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
         QVERIFY(QDir().mkpath(folder));
         const QString base(bytes - 4, QLatin1Char('n'));
         CoreBudget cores(4);
