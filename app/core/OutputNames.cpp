@@ -43,9 +43,12 @@ QString OutputNames::freeName(const QString& folder, const QString& base, const 
                               const QSet<QString>& taken)
 {
     const QString prefix = folder.endsWith('/') ? folder : folder + '/';
-    QString path = prefix + base + ext;
-    for (int n = 2; exists(path) || taken.contains(path); ++n)
-        path = prefix + base + ' ' + QString::number(n) + ext;
+    const size_t limit = NameLength::maxBytes(QFile::encodeName(prefix).toStdString());
+    QString path = prefix + fit(base, ext, limit) + ext;
+    for (int n = 2; exists(path) || taken.contains(path); ++n) {
+        const QString ending = ' ' + QString::number(n) + ext;
+        path = prefix + fit(base, ending, limit) + ending;
+    }
     return path;
 }
 

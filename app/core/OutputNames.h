@@ -1,5 +1,6 @@
 #pragma once
-// Free names for results, copies and run folders: "x.ext", then "x 2.ext", "x 3.ext" ...
+// Free names for results, copies and run folders: "x.ext", then "x 2.ext", "x 3.ext" ..., each cut short where the
+// drive takes no longer name.
 
 #include <QSet>
 #include <QString>
@@ -14,7 +15,7 @@ public:
     static constexpr int NamesTried = 100;
 
     // folder (with or without a trailing "/") + base + ext, or + base + " n" + ext for the first n = 2, 3 ...
-    // that names no existing file or folder and is not in taken.
+    // that names no existing file or folder and is not in taken; base cut short as fitName() does.
     static QString freeName(const QString& folder, const QString& base, const QString& ext,
                             const QSet<QString>& taken = {});
     // base + ending, base cut short where the name followed by later would be longer than a name in folder may be
