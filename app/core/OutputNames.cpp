@@ -3,16 +3,23 @@
 #include <MTools/DurableFiles.h>
 #include <afconvert/NameLength.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// What FAT, exFAT and NTFS drives may refuse in a name.
+const QString RefusedCharacters = QStringLiteral("\"*:<>?\\|");
 
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
@@ -50,6 +57,34 @@ QString OutputNames::freeName(const QString& folder, const QString& base, const 
         path = prefix + fit(base, ending, limit) + ending;
     }
     return path;
+}
+
+QString OutputNames::refusal(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? QString() : reason(errno, path);
+    ::close(fd);
+    ::unlink(name.constData());
+    return QString();
+}
+
+QString OutputNames::reason(int error, const QString& path)
+{
+    // exFAT drives call such a name missing, FAT drives invalid.
+    const QFileInfo info(path);
+    if ((error == ENOENT || error == EINVAL) && info.dir().exists()) {
+        QStringList found;
+        for (const QChar c : RefusedCharacters) {
+            if (info.fileName().contains(c))
+                found << c;
+        }
+        if (!found.isEmpty())
+            return QCoreApplication::translate("OutputNames", "the drive refuses the characters %1 in names")
+                .arg(found.join(' '));
+    }
+    return qt_error_string(error);
 }
 
 QString OutputNames::claimName(const QString& folder, const QString& base, const QString& ext)

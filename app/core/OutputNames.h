@@ -22,6 +22,12 @@ public:
     // (NameLength), before a character as the user sees it: a letter keeps its accents.
     static QString fitName(const QString& folder, const QString& base, const QString& ending,
                            const QString& later = QString());
+    // Why the drive makes no file under path in its folder, tried at once and removed; empty when it makes one or a
+    // file is there.
+    static QString refusal(const QString& path);
+    // Why a file could not be made under path with error: the system's text or, where a drive refuses the name for
+    // characters that FAT, exFAT and NTFS drives may take in no name, those characters.
+    static QString reason(int error, const QString& path);
     // Creates freeName(folder, base, ext) as an empty file, failing when anything is there, and tries the next name
     // while that one was taken meanwhile; the name created, or the one that could not be.
     static QString claimName(const QString& folder, const QString& base, const QString& ext);

@@ -606,10 +606,15 @@ private slots:
         QTest::newRow("400-byte names from exFAT to the local disk")
             << int(TestKit::FuseDrive::Exfat) << true << QStringList{Wide + ".wav"} << QStringList{Wide + ".txt"}
             << QStringList{WideCut + ".m4a", WideCut + ".txt"} << "";
+        QTest::newRow("characters exFAT refuses")
+            << int(TestKit::FuseDrive::Exfat) << false << QStringList{"a\"b*c.wav", "plain.wav"}
+            << QStringList{"x?y.txt"} << QStringList{"plain.m4a"}
+            << "Can not convert: %1a\"b*c.wav (the drive refuses the characters \" * in names)\n"
+               "Can not copy: %1x?y.txt (the drive refuses the characters ? in names)\n";
     }
 
     // Names as long as the drive takes convert and copy, cut where a number or the drive's limit asks for it,
-    // leaving nothing else.
+    // leaving nothing else; a file that can not be converted or copied gets its line with the cause, of its own name.
     void testNames()
     {
         QFETCH(int, drive);
