@@ -172,7 +172,9 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (count == 0) {
-        job.lines += tr("Can not convert: ") + job.source + tr("\n");
+        const QString failure = job.pDecoder->failure();
+        job.lines += tr("Can not convert: ") + job.source + tr(" (") +
+                     (failure.isEmpty() ? tr("the file holds no sound") : failure) + tr(")\n");
         return;
     }
     if (job.bDecoderFailed) {

@@ -744,7 +744,7 @@ private slots:
 
         QSignalSpy progress(&worker, SIGNAL(fileProgress(int)));
         convert(worker, {}, 44100, 2);
-        QCOMPARE(worker.errors(), QString("Can not convert: fake\n"));
+        QCOMPARE(worker.errors(), QString("Can not convert: fake (the file holds no sound)\n"));
         QCOMPARE(worker.nOutputs, 0);
         QCOMPARE(progress.size(), 1);
 
@@ -807,7 +807,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("converted");
         const QString damaged = "Can not convert: %1 (the file is damaged or changed during the conversion)\n";
-        const QString refused = "Can not convert: %1\n";
+        const QString refused = "Can not convert: %1 (the format of its sound track is not supported)\n";
         QTest::newRow("cut to a third") << "cut.flac"
                                         << "" << damaged << false;
         QTest::newRow("vanished between passes") << "tone.wav"

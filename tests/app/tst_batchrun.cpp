@@ -278,7 +278,8 @@ private slots:
 
         for (const char* copy : {"Album/README", "Album/cover.jpg", "Album/data.bin", "Album/notes.txt"})
             QCOMPARE(contents(run + copy), contents(m_strIn + copy));
-        QCOMPARE(r->errors, "Can not convert: " + m_strIn + "Loose/broken.mp3\n");
+        QCOMPARE(r->errors,
+                 "Can not convert: " + m_strIn + "Loose/broken.mp3 (the file is damaged or in no known format)\n");
         QCOMPARE(r->count("errors"), 1);
         QVERIFY(r->events.indexOf("errors") < r->events.lastIndexOf("total:100"));
         QCOMPARE(r->events.lastIndexOf("total:100") + 1, r->events.indexOf("finished"));
@@ -611,6 +612,9 @@ private slots:
             << QStringList{"x?y.txt"} << QStringList{"plain.m4a"}
             << "Can not convert: %1a\"b*c.wav (the drive refuses the characters \" * in names)\n"
                "Can not copy: %1x?y.txt (the drive refuses the characters ? in names)\n";
+        QTest::newRow("video without a sound track")
+            << local << false << QStringList{"mute.mp4"} << QStringList() << QStringList()
+            << "Can not convert: %1mute.mp4 (the file has no sound track)\n";
     }
 
     // Names as long as the drive takes convert and copy, cut where a number or the drive's limit asks for it,
@@ -637,8 +641,11 @@ private slots:
         const QString out = fromDrive ? m_dir.filePath(QString("names/%1/").arg(QTest::currentDataTag())) : drivePath;
         for (const QString& file : inputs + copies) {
             QVERIFY(QDir().mkpath(QFileInfo(in + file).absolutePath()));
-            const bool bMade = file.endsWith(".wav") ? QFile::copy(m_strIn + "Dup1/a.wav", in + file)
-                                                     : TestKit::writeFile(in + file, file.toUtf8());
+            const bool bMade =
+                file.endsWith(".mp4")
+                    ? tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc", "-t", "1", "-an", in + file})
+                : file.endsWith(".wav") ? QFile::copy(m_strIn + "Dup1/a.wav", in + file)
+                                        : TestKit::writeFile(in + file, file.toUtf8());
             QVERIFY2(bMade, qPrintable(in + file));
         }
         for (QString& file : inputs)
