@@ -7,6 +7,7 @@
 #include "EncodeQueue.h"
 #include "GeneralOutput.h"
 #include "LoudEverywhere.h"
+#include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
 
@@ -151,6 +152,12 @@ void BatchWorker::convertJob(ConversionJob& job)
 
 void BatchWorker::convertPasses(ConversionJob& job)
 {
+    // A name the drive refuses is told before the passes.
+    const QString refusal = OutputNames::refusal(job.target);
+    if (!refusal.isEmpty()) {
+        job.lines += tr("Can not convert: ") + job.source + tr(" (") + refusal + tr(")\n");
+        return;
+    }
     showPercent(job, 0);
     showText(job, tr("ANALYZING"));
     analyse(job);
@@ -165,7 +172,9 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (count == 0) {
-        job.lines += tr("Can not convert: ") + job.source + tr("\n");
+        const QString failure = job.pDecoder->failure();
+        job.lines += tr("Can not convert: ") + job.source + tr(" (") +
+                     (failure.isEmpty() ? tr("the file holds no sound") : failure) + tr(")\n");
         return;
     }
     if (job.bDecoderFailed) {

@@ -33,8 +33,9 @@ QString FileCopy::copy(const QString& source, const QString& folder, const QStri
                        QString* pReason)
 {
     QString partial;
-    const auto fail = [&](int error) {
-        *pReason = qt_error_string(error);
+    // Of a name being made, the reason tells the characters a drive refuses in it.
+    const auto fail = [&](int error, const QString& made = QString()) {
+        *pReason = made.isEmpty() ? qt_error_string(error) : OutputNames::reason(error, made);
         if (!partial.isEmpty())
             ::unlink(QFile::encodeName(partial).constData());
         return QString();
@@ -58,6 +59,8 @@ QString FileCopy::copy(const QString& source, const QString& folder, const QStri
             &working);
         if (error == 0)
             partial = working;
+        else
+            return fail(error, working);
     }
     if (error != 0)
         return fail(error);
@@ -71,7 +74,7 @@ QString FileCopy::copy(const QString& source, const QString& folder, const QStri
         OutputNames::freeName(folder, base, ext), base, ext,
         [&](const QString& to) { return giveName(out.fd, partial, to); }, &name);
     if (error != 0)
-        return fail(error);
+        return fail(error, name);
     if (!MTools::DurableFiles::flushFolder(folder))
         *pReason =
             QCoreApplication::translate("FileCopy", "the copy %1 is kept, but its folder can not be flushed").arg(name);

@@ -251,10 +251,9 @@ QString GeneralOutput::besideName(const QString& result)
     for (;;) {
         const QString ending = QStringLiteral(".encode-") + QString::number(++m_nEncodes);
         // The result's name, cut short where the encoder's working name would not fit the folder.
-        QString base = info.fileName();
-        while (QFile::encodeName(base + ending + QLatin1String(WorkingFile::kSuffix)).size() > NAME_MAX)
-            base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
-        const QString name = info.path() + '/' + base + ending;
+        const QString name =
+            info.path() + '/' +
+            OutputNames::fitName(info.path(), info.fileName(), ending, QLatin1String(WorkingFile::kSuffix));
         if (QFileInfo::exists(name + QLatin1String(WorkingFile::kSuffix)))
             continue;
         // Held from now on, so that the encode never writes over a file made meanwhile.

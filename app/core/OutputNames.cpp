@@ -1,28 +1,90 @@
 #include "OutputNames.h"
 
 #include <MTools/DurableFiles.h>
+#include <afconvert/NameLength.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// What FAT, exFAT and NTFS drives may refuse in a name.
+const QString RefusedCharacters = QStringLiteral("\"*:<>?\\|");
+
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
+// base cut short where base + ending would have more than limit bytes, before a character as the user sees it.
+QString fit(const QString& base, const QString& ending, size_t limit)
+{
+    const QByteArray bytes = QFile::encodeName(base);
+    const size_t endingBytes = size_t(QFile::encodeName(ending).size());
+    const size_t room = limit > endingBytes ? limit - endingBytes : 0;
+    if (size_t(bytes.size()) <= room)
+        return base;
+    const QByteArray kept = bytes.left(int(NameLength::cut(bytes.toStdString(), room)));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, base);
+    characters.setPosition(std::min(QFile::decodeName(kept).size(), base.size()));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return base.left(std::max(characters.position(), 0));
+}
+
 } // namespace
+
+QString OutputNames::fitName(const QString& folder, const QString& base, const QString& ending, const QString& later)
+{
+    return fit(base, ending + later, NameLength::maxBytes(QFile::encodeName(folder).toStdString())) + ending;
+}
 
 QString OutputNames::freeName(const QString& folder, const QString& base, const QString& ext,
                               const QSet<QString>& taken)
 {
     const QString prefix = folder.endsWith('/') ? folder : folder + '/';
-    QString path = prefix + base + ext;
-    for (int n = 2; exists(path) || taken.contains(path); ++n)
-        path = prefix + base + ' ' + QString::number(n) + ext;
+    const size_t limit = NameLength::maxBytes(QFile::encodeName(prefix).toStdString());
+    QString path = prefix + fit(base, ext, limit) + ext;
+    for (int n = 2; exists(path) || taken.contains(path); ++n) {
+        const QString ending = ' ' + QString::number(n) + ext;
+        path = prefix + fit(base, ending, limit) + ending;
+    }
     return path;
+}
+
+QString OutputNames::refusal(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? QString() : reason(errno, path);
+    ::close(fd);
+    ::unlink(name.constData());
+    return QString();
+}
+
+QString OutputNames::reason(int error, const QString& path)
+{
+    // exFAT drives call such a name missing, FAT drives invalid.
+    const QFileInfo info(path);
+    if ((error == ENOENT || error == EINVAL) && info.dir().exists()) {
+        QStringList found;
+        for (const QChar c : RefusedCharacters) {
+            if (info.fileName().contains(c))
+                found << c;
+        }
+        if (!found.isEmpty())
+            return QCoreApplication::translate("OutputNames", "the drive refuses the characters %1 in names")
+                .arg(found.join(' '));
+    }
+    return qt_error_string(error);
 }
 
 QString OutputNames::claimName(const QString& folder, const QString& base, const QString& ext)

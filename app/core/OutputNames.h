@@ -1,5 +1,6 @@
 #pragma once
-// Free names for results, copies and run folders: "x.ext", then "x 2.ext", "x 3.ext" ...
+// Free names for results, copies and run folders: "x.ext", then "x 2.ext", "x 3.ext" ..., each cut short where the
+// drive takes no longer name.
 
 #include <QSet>
 #include <QString>
@@ -14,9 +15,19 @@ public:
     static constexpr int NamesTried = 100;
 
     // folder (with or without a trailing "/") + base + ext, or + base + " n" + ext for the first n = 2, 3 ...
-    // that names no existing file or folder and is not in taken.
+    // that names no existing file or folder and is not in taken; base cut short as fitName() does.
     static QString freeName(const QString& folder, const QString& base, const QString& ext,
                             const QSet<QString>& taken = {});
+    // base + ending, base cut short where the name followed by later would be longer than a name in folder may be
+    // (NameLength), before a character as the user sees it: a letter keeps its accents.
+    static QString fitName(const QString& folder, const QString& base, const QString& ending,
+                           const QString& later = QString());
+    // Why the drive makes no file under path in its folder, tried at once and removed; empty when it makes one or a
+    // file is there.
+    static QString refusal(const QString& path);
+    // Why a file could not be made under path with error: the system's text or, where a drive refuses the name for
+    // characters that FAT, exFAT and NTFS drives may take in no name, those characters.
+    static QString reason(int error, const QString& path);
     // Creates freeName(folder, base, ext) as an empty file, failing when anything is there, and tries the next name
     // while that one was taken meanwhile; the name created, or the one that could not be.
     static QString claimName(const QString& folder, const QString& base, const QString& ext);

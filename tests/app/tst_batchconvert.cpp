@@ -744,7 +744,7 @@ private slots:
 
         QSignalSpy progress(&worker, SIGNAL(fileProgress(int)));
         convert(worker, {}, 44100, 2);
-        QCOMPARE(worker.errors(), QString("Can not convert: fake\n"));
+        QCOMPARE(worker.errors(), QString("Can not convert: fake (the file holds no sound)\n"));
         QCOMPARE(worker.nOutputs, 0);
         QCOMPARE(progress.size(), 1);
 
@@ -807,7 +807,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("converted");
         const QString damaged = "Can not convert: %1 (the file is damaged or changed during the conversion)\n";
-        const QString refused = "Can not convert: %1\n";
+        const QString refused = "Can not convert: %1 (the format of its sound track is not supported)\n";
         QTest::newRow("cut to a third") << "cut.flac"
                                         << "" << damaged << false;
         QTest::newRow("vanished between passes") << "tone.wav"
@@ -1238,15 +1238,11 @@ private slots:
         QFETCH(int, drive);
         QFETCH(int, bytes);
         store({{"KeyCopyMetaTagsActive", true}});
-        std::unique_ptr<TestKit::FuseDrive> mounted;
-        QString folder = m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
-        if (drive >= 0) {
-            mounted = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Kind(drive), m_dir.filePath("exfat"));
-            QString why;
-            if (!mounted->mount(&why))
-                QSKIP(qPrintable("the drive can not be mounted: " + why));
-            folder = mounted->path();
-        }
+        const QString folder = drive == TestKit::FuseDrive::Exfat
+                                   ? exfatFolder(QTest::currentDataTag())
+                                   : m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
+        if (folder.isEmpty())
+            QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
         QVERIFY(QDir().mkpath(folder));
         const QString base(bytes - 4, QLatin1Char('n'));
         CoreBudget cores(4);

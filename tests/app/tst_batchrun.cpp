@@ -28,6 +28,15 @@
 namespace {
 
 const QString WeirdName = QString::fromUtf8("Ünï \"q\" 'x' y");
+// Names of 251 bytes: two letters and 83 e's with a combining accent of two bytes, three letters and 62 faces of four
+// bytes; and the longest starts of them that leave room for " 2" and an extension of three letters.
+const QString Accented = "ab" + QString::fromUtf8("e\xcc\x81").repeated(83);
+const QString AccentedCut = "ab" + QString::fromUtf8("e\xcc\x81").repeated(82);
+const QString Faces = "abc" + QString::fromUtf8("\xf0\x9f\x98\x80").repeated(62);
+const QString FacesCut = "abc" + QString::fromUtf8("\xf0\x9f\x98\x80").repeated(61);
+// 400 bytes, 200 UTF-16 units, and its longest start that leaves room for an extension of three letters.
+const QString Wide = QString::fromUtf8("\xc3\xa9").repeated(200);
+const QString WideCut = QString::fromUtf8("\xc3\xa9").repeated(125);
 
 // Collects the worker's signals on the test thread, so they arrive queued as in the application.
 class Recorder : public QObject
@@ -68,7 +77,7 @@ QVector<QString> absolute(const QString& root, const QStringList& names)
 {
     QVector<QString> paths;
     for (const QString& name : names)
-        paths << root + name;
+        paths << (name.startsWith('/') ? name : root + name);
     return paths;
 }
 
@@ -269,7 +278,8 @@ private slots:
 
         for (const char* copy : {"Album/README", "Album/cover.jpg", "Album/data.bin", "Album/notes.txt"})
             QCOMPARE(contents(run + copy), contents(m_strIn + copy));
-        QCOMPARE(r->errors, "Can not convert: " + m_strIn + "Loose/broken.mp3\n");
+        QCOMPARE(r->errors,
+                 "Can not convert: " + m_strIn + "Loose/broken.mp3 (the file is damaged or in no known format)\n");
         QCOMPARE(r->count("errors"), 1);
         QVERIFY(r->events.indexOf("errors") < r->events.lastIndexOf("total:100"));
         QCOMPARE(r->events.lastIndexOf("total:100") + 1, r->events.indexOf("finished"));
@@ -572,6 +582,85 @@ private slots:
             QCOMPARE(contents(run + copy), contents(m_strIn + copy));
         QCOMPARE(contents(run + "Album/stream"), QByteArray("user"));
         QCOMPARE(contents(run + "Album/stream 2"), QByteArray("piped"));
+    }
+
+    void testNames_data()
+    {
+        QTest::addColumn<int>("drive");
+        QTest::addColumn<bool>("fromDrive");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("errors");
+        const QStringList pair{"1/" + Accented + ".wav", "2/" + Accented + ".wav"};
+        const QStringList pairResults{AccentedCut + " 2.m4a", Accented + ".m4a"};
+        const QStringList copies{"1/" + QString(246, 'c') + ".txt", "1/" + Faces + ".jpg", "2/" + Faces + ".jpg"};
+        const QStringList copied{QString(246, 'c') + ".txt", Faces + ".jpg", FacesCut + " 2.jpg"};
+        const int local = -1;
+        QTest::newRow("two 251-byte bases, local disk") << local << false << pair << QStringList() << pairResults << "";
+        QTest::newRow("two 251-byte bases, exFAT")
+            << int(TestKit::FuseDrive::Exfat) << false << pair << QStringList() << pairResults << "";
+        QTest::newRow("copies of 250 and 255 bytes, exFAT")
+            << int(TestKit::FuseDrive::Exfat) << false << QStringList() << copies << copied << "";
+        QTest::newRow("copies of 250 and 255 bytes, ntfs-3g")
+            << int(TestKit::FuseDrive::Ntfs) << false << QStringList() << copies << copied << "";
+        QTest::newRow("400-byte names from exFAT to the local disk")
+            << int(TestKit::FuseDrive::Exfat) << true << QStringList{Wide + ".wav"} << QStringList{Wide + ".txt"}
+            << QStringList{WideCut + ".m4a", WideCut + ".txt"} << "";
+        QTest::newRow("characters exFAT refuses")
+            << int(TestKit::FuseDrive::Exfat) << false << QStringList{"a\"b*c.wav", "plain.wav"}
+            << QStringList{"x?y.txt"} << QStringList{"plain.m4a"}
+            << "Can not convert: %1a\"b*c.wav (the drive refuses the characters \" * in names)\n"
+               "Can not copy: %1x?y.txt (the drive refuses the characters ? in names)\n";
+        QTest::newRow("video without a sound track")
+            << local << false << QStringList{"mute.mp4"} << QStringList() << QStringList()
+            << "Can not convert: %1mute.mp4 (the file has no sound track)\n";
+    }
+
+    // Names as long as the drive takes convert and copy, cut where a number or the drive's limit asks for it,
+    // leaving nothing else; a file that can not be converted or copied gets its line with the cause, of its own name.
+    void testNames()
+    {
+        QFETCH(int, drive);
+        QFETCH(bool, fromDrive);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, copies);
+        QFETCH(QStringList, files);
+        QFETCH(QString, errors);
+        std::unique_ptr<TestKit::FuseDrive> mounted;
+        QString drivePath = m_dir.filePath(QString("names/%1/").arg(QTest::currentDataTag()));
+        if (drive >= 0) {
+            mounted = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Kind(drive), m_dir.filePath("drive"));
+            QString why;
+            if (!mounted->mount(&why))
+                QSKIP(qPrintable("the drive can not be mounted: " + why));
+            drivePath = mounted->path();
+        }
+        const QString in =
+            fromDrive ? drivePath + "in/" : m_dir.filePath(QString("names in/%1/").arg(QTest::currentDataTag()));
+        const QString out = fromDrive ? m_dir.filePath(QString("names/%1/").arg(QTest::currentDataTag())) : drivePath;
+        for (const QString& file : inputs + copies) {
+            QVERIFY(QDir().mkpath(QFileInfo(in + file).absolutePath()));
+            const bool bMade =
+                file.endsWith(".mp4")
+                    ? tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc", "-t", "1", "-an", in + file})
+                : file.endsWith(".wav") ? QFile::copy(m_strIn + "Dup1/a.wav", in + file)
+                                        : TestKit::writeFile(in + file, file.toUtf8());
+            QVERIFY2(bMade, qPrintable(in + file));
+        }
+        for (QString& file : inputs)
+            file.prepend(in);
+        for (QString& file : copies)
+            file.prepend(in);
+        store({{"DestinationPath", out},
+               {"KeyFolderStructureActive", false},
+               {"KeyCopyTextssActive", true},
+               {"KeyCopyImagesActive", true}});
+        const Recorder* r = run({inputs, copies.filter(".jpg"), copies.filter(".txt"), {}, {}});
+        QVERIFY(r->bFinished);
+        QCOMPARE(r->errors, errors.replace("%1", in));
+        files.sort();
+        QCOMPARE(tree(r->runFolder), files);
     }
 
     // The encoder killed outright during a run leaves no working file; the file gets its line and the run goes on.

@@ -320,8 +320,9 @@ private slots:
         QCOMPARE(outcome.files, reference.files);
 
         const QString in = m_dir.path() + "/in/";
-        QCOMPARE(reference.errors, "Settings error, can not create: OUT/fail1.m4a (refused)\nCan not convert: " + in +
-                                       "silent.wav\nSettings error, can not create: OUT/fail2.m4a (refused)\n");
+        QCOMPARE(reference.errors,
+                 "Settings error, can not create: OUT/fail1.m4a (refused)\nCan not convert: " + in +
+                     "silent.wav (the file holds no sound)\nSettings error, can not create: OUT/fail2.m4a (refused)\n");
         QCOMPARE(reference.totals.join(' '), QString("8 16 25 33 41 50 58 66 75 83 91 100 100"));
         QStringList names;
         for (const QString& file : reference.files)

@@ -1,5 +1,6 @@
 #include "AacEncoder.h"
 
+#include "NameLength.h"
 #include "PartScheduler.h"
 #include "SplitPlan.h"
 
@@ -8,12 +9,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <algorithm>
-#include <climits>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -33,9 +30,9 @@ std::string spoolPattern(const std::string& path)
 {
     const std::string unique = "-XXXXXX";
     const size_t nameStart = path.rfind('/') + 1;
-    const long nameMax = pathconf(nameStart > 0 ? path.substr(0, nameStart).c_str() : ".", _PC_NAME_MAX);
-    const size_t room = size_t(nameMax > 0 ? nameMax : NAME_MAX) - unique.size();
-    return path.substr(0, nameStart + std::min(path.size() - nameStart, room)) + unique;
+    const std::string folder = path.substr(0, nameStart);
+    const std::string name = path.substr(nameStart);
+    return folder + name.substr(0, NameLength::cut(name, NameLength::maxBytes(folder) - unique.size())) + unique;
 }
 
 } // namespace

@@ -35,6 +35,7 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
 {
     finish();
     m_nSectionsDamaged = 0;
+    m_nFailure = 0;
     m_nChannels = channels;
     m_nBitsPerSample = bitsPerSample;
     m_nFramesRead = 0;
@@ -126,10 +127,14 @@ void NativeAudioDecoder::finish()
     m_bFinished = true;
 }
 
+QString NativeAudioDecoder::failure() const { return m_nFailure != 0 ? statusReason(m_nFailure) : QString(); }
+
 bool NativeAudioDecoder::checkResult(int status, const char* operation)
 {
     if (status == 0)
         return true;
+    if (m_nFailure == 0)
+        m_nFailure = status;
     emit error(statusMessage(status, operation));
     return false;
 }

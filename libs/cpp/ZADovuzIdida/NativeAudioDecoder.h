@@ -28,6 +28,8 @@ public:
     void finish() override;
     // Since setFile, also after finish().
     int damagedPackets() const override;
+    // The first failure since setFile, also after finish().
+    QString failure() const override;
     // A file longer than two sections that decodes the same in sections (PCM, FLAC, MP3 or Vorbis at the output
     // rate) is decoded in sections of ten seconds on nThreads threads, ahead of read().
     void setSectionThreads(int nThreads, CoreLender* pLender = nullptr) override
@@ -54,6 +56,8 @@ private:
     // Damaged packets of the sections of the file last finished.
     int m_nSectionsDamaged = 0;
     int m_nOpenStatus = 0;
+    // The first failed status since setFile.
+    int m_nFailure = 0;
     bool m_bFinished = false;
     quint32 m_nFramesRead = 0;
     int m_nBitsPerSample = 16;

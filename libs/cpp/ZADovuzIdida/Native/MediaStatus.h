@@ -23,5 +23,8 @@ constexpr int kStatusNotOpen = fourCharStatus('w', 'r', 'p', 'm');
 // "<status> : <operation> <tag>": the tag is the four status bytes in single quotes when all are printable,
 // otherwise FFmpeg's description of the status in parentheses.
 QString statusMessage(int status, const char* operation);
+// Why a file could not be decoded, for the user: a missing or unsupported sound track, a file damaged or in no known
+// format, the system's description of an error such as a missing file, or that the file can not be read.
+QString statusReason(int status);
 
 } // namespace ZADovuzIdida
