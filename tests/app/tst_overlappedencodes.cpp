@@ -108,8 +108,7 @@ protected:
         if (m_pStats->onStart)
             m_pStats->onStart(nth);
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") && QFile::remove(output) &&
-                         QFile::copy(input, output);
+        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") && QFile::copy(input, output);
         if (!bOk)
             *pReason = "refused";
         --m_pStats->nRunning;
