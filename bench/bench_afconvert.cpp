@@ -4,7 +4,7 @@
 // of Debian's music packages, at the top of the settings window's lists, at 22.05 kHz, in mono and at the defaults.
 #include "BenchTools.h"
 
-#include <afconvert/EncodeParts.h>
+#include <afconvert/SplitPolicy.h>
 #include <core/ConversionSettings.h>
 
 #include <QCoreApplication>
@@ -169,7 +169,7 @@ void measureSplit(const QTemporaryDir& dir, const QStringList& tracks, const Spl
             const long frames = long(energies.signal.size());
             const long second = row.rate / 1024 + 1;
             // As many as the tool cuts at this setting.
-            const int cut = std::min(parts, EncodeParts::mostParts(frames * EncodeParts::kFrameSamples, row.rate,
+            const int cut = std::min(parts, SplitPolicy::mostParts(frames * SplitPolicy::kFrameSamples, row.rate,
                                                                    row.bitRate, row.channels));
             for (int join = 1; join < cut; ++join) {
                 // A join lies within 16 frames of its even point.
@@ -272,7 +272,7 @@ void measureMusic(int tracksEach)
     rows << SplitRow{QString("%1 Hz stereo %2 kbit/s").arg(rate).arg(bitRate / 1000), rate, stereo, bitRate, high};
     int slowMono = topBitRate;
     for (int listed : bitRates) {
-        if (EncodeParts::settlesSlowly(rates.at(1), listed, mono))
+        if (SplitPolicy::settlesSlowly(rates.at(1), listed, mono))
             slowMono = std::min(slowMono, listed);
     }
     rows << SplitRow{QString("%1 Hz mono %2 kbit/s").arg(rates.at(1)).arg(slowMono / 1000), rates.at(1), mono, slowMono,

@@ -12,7 +12,7 @@ build=$root/build
 
 # name | file | function | text in that function | its replacement | suite | test functions
 mutants=(
-  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|EncodeParts::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
+  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
 )

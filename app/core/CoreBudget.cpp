@@ -3,14 +3,15 @@
 #include <QtGlobal>
 
 #include <afconvert/EncodeParts.h>
+#include <afconvert/SplitPolicy.h>
 
 #include <algorithm>
 
 namespace {
 
-// Parts of 32 lead-ins (2048 AAC frames, 47 s at 44.1 kHz), run one after another on the file's own core, cost at most
-// 4 % more for their lead-ins and the frames that end them.
-constexpr long long LongPartFrames = 32 * EncodeParts::kLeadFrames;
+// Parts of 32 lead-ins (47 s at 44.1 kHz), run one after another on the file's own core, cost at most 4 % more for
+// their lead-ins and the frames that end them.
+constexpr long long LongPartLeads = 32;
 
 } // namespace
 
@@ -29,8 +30,9 @@ int CoreBudget::encodeParts(long long frames, int sampleRate, long bitRate, int 
     const int nUsable = 1 + spareCores() + (m_nWaiting == 0 ? m_nLent : 0);
     // A part for each, as more cost lead-ins and take a second round; a long file in long parts, so that cores
     // that free up while it runs can take those still to come.
-    const long long nLong = frames / (LongPartFrames * EncodeParts::kFrameSamples);
-    const int nCut = EncodeParts::mostParts(frames, sampleRate, bitRate, channels);
+    const SplitPolicy::LeadIn lead = SplitPolicy::leadIn(sampleRate, bitRate, channels);
+    const long long nLong = frames / (LongPartLeads * std::max(lead.frames, 1LL) * SplitPolicy::kFrameSamples);
+    const int nCut = SplitPolicy::mostParts(frames, sampleRate, bitRate, channels);
     return int(std::clamp<long long>(std::max<long long>(nUsable, nLong), 1, std::min(nMost, nCut)));
 }
 

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -188,9 +187,8 @@ bool GeneralOutput::encodeStep(const QString& result)
     const bool bEncoded = (!m_pGroups || m_pGroups->waitUntilFree()) && encodeWithinPeak(result, &kept, &reason);
     QFile::remove(m_strFileName);
     if (bEncoded) {
-        copyTags(kept, result);
         // A finished encode is never removed: when it can not take its name, it stays and the line says where.
-        if (moveToResult(kept, &reason))
+        if (moveToResult(copyTags(kept, result), &reason))
             return true;
     } else {
         if (!kept.isEmpty())
@@ -202,24 +200,27 @@ bool GeneralOutput::encodeStep(const QString& result)
     return false;
 }
 
-void GeneralOutput::copyTags(const QString& encoded, const QString& result)
+QString GeneralOutput::copyTags(const QString& encoded, const QString& result)
 {
     if (!m_pTags)
-        return;
+        return encoded;
     if (!m_pTags->artworkRefusal().isEmpty())
         emit errorsLog(tr("Cover art not copied: ") + m_strMetaInfoFile + tr(" (") + m_pTags->artworkRefusal() +
                        tr(")\n"));
-    if (m_pTags->isMetaDataAvailable() && !m_pTags->writeTo(encoded))
-        emit errorsLog(tr("Can not write the tags: ") + result + tr("\n"));
+    if (!m_pTags->isMetaDataAvailable())
+        return encoded;
+    const QString tagged = m_pTags->writeTaggedCopy(encoded);
+    if (tagged.isEmpty()) {
+        emit errorsLog(tr("Can not write the tags: ") + result + tr(" (") + m_pTags->writeError() + tr(")\n"));
+        return encoded;
+    }
+    // The tagged copy is on the disk and takes the encode's place.
+    QFile::remove(encoded);
+    return tagged;
 }
 
 bool GeneralOutput::moveToResult(const QString& encoded, QString* pReason)
 {
-    // The data, then the folder's entry, are on the disk before the result counts as complete.
-    if (!MTools::DurableFiles::flushFile(encoded)) {
-        *pReason = tr("the encode can not be flushed to the disk; it is kept as ") + encoded;
-        return false;
-    }
     const QFileInfo info(m_strOutputFile);
     const QString folder = info.absolutePath();
     // A file made under the result's name during the encode stays; the result takes the next free name.
@@ -232,6 +233,7 @@ bool GeneralOutput::moveToResult(const QString& encoded, QString* pReason)
         return false;
     }
     m_strOutputFile = name;
+    // The folder's entry is on the disk before the result counts as complete.
     if (flushFolder(folder))
         return true;
     *pReason = tr("the folder can not be flushed to the disk; the result is kept as ") + m_strOutputFile;
@@ -254,11 +256,7 @@ QString GeneralOutput::besideName(const QString& result)
         const QString name =
             info.path() + '/' +
             OutputNames::fitName(info.path(), info.fileName(), ending, QLatin1String(WorkingFile::kSuffix));
-        if (QFileInfo::exists(name + QLatin1String(WorkingFile::kSuffix)))
-            continue;
-        // Held from now on, so that the encode never writes over a file made meanwhile.
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !QFileInfo::exists(name))
+        if (!QFileInfo::exists(name) && !QFileInfo::exists(name + QLatin1String(WorkingFile::kSuffix)))
             return name;
     }
 }
@@ -268,13 +266,13 @@ bool GeneralOutput::encodeBeside(const QString& result, float gain, QString* pEn
     for (int nTried = 1;; ++nTried) {
         const QString encoded = besideName(result);
         m_bWorkingNameTaken = false;
+        m_bEncodeKept = false;
         m_fEncodedPeak = -1.0f;
         m_fPassedPeak = -1.0f;
         if (encode(m_strFileName, encoded, gain, pReason)) {
             *pEncoded = encoded;
             return true;
         }
-        QFile::remove(encoded);
         if (!m_bWorkingNameTaken || nTried == OutputNames::NamesTried)
             return false;
     }
@@ -294,7 +292,8 @@ bool GeneralOutput::encodeWithinPeak(const QString& result, QString* pKept, QStr
         if (!encodeScaled(result, gain, &encoded, &peak, pReason)) {
             if (m_pGroups && m_pGroups->isEnded())
                 break;
-            return search.best() >= 0;
+            // A finished encode that is no result ends it: the line names where it stays.
+            return search.best() >= 0 && !m_bEncodeKept;
         }
         if (encoded.isEmpty()) {
             search.addPassed(peak);
@@ -374,22 +373,26 @@ bool GeneralOutput::encode(const QString& input, const QString& output, float ga
                                              m_nBitRate, m_format.channels));
         coder.setCoreLender(m_pCores);
     }
+    // The encoder leaves its encode under its working name: the move that settles every finished file names it.
+    coder.setKeepWorkingName(true);
     coder.convert(input, output);
     m_bWorkingNameTaken = coder.workingNameTaken();
     m_fEncodedPeak = coder.decodedPeak();
     m_fPassedPeak = coder.passedPeak();
-    // A finished encode that the encoder could not flush or name is the output all the same: the result's own steps
-    // flush and name it.
-    const QString kept = coder.keptEncode();
-    if (!kept.isEmpty() && kept != output &&
-        std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(output).constData()) != 0) {
-        const int error = errno;
-        *pReason = tr("the encode can not take the name: ") + qt_error_string(error) + tr("; it is kept as ") + kept;
+    const QString encoded = coder.encodeFile();
+    if (encoded.isEmpty()) {
+        *pReason = coder.errorText().isEmpty() ? tr("no result was written") : coder.errorText();
         return false;
     }
-    const QFileInfo info(output);
-    if ((coder.errorText().isEmpty() || !kept.isEmpty()) && info.isFile() && info.size() > 0)
-        return true;
-    *pReason = coder.errorText().isEmpty() ? tr("no result was written") : coder.errorText();
-    return false;
+    // A flush that failed is final: a later one may report success although the data never reached the disk.
+    m_bEncodeKept = !coder.encodeFlushed();
+    if (m_bEncodeKept) {
+        *pReason = coder.errorText();
+        return false;
+    }
+    const int error = moveNoReplace(encoded, output);
+    m_bEncodeKept = error != 0;
+    if (m_bEncodeKept)
+        *pReason = tr("the encode can not take the name: ") + qt_error_string(error) + tr("; it is kept as ") + encoded;
+    return !m_bEncodeKept;
 }

@@ -58,9 +58,9 @@ public:
     // Completes the intermediate file; in the "m4a" variant encodes it into the result (encodeStep). Every encode
     // goes to a file beside the result, and only the kept one, tagged and on the disk, takes the result's name, or
     // the next free one when a file was made there meanwhile. A failed write or encode emits one errorsLog line and
-    // leaves no file behind; a finished encode that can not take its name, or whose folder can not be flushed,
-    // stays where it is, named in the line; a failed tag write keeps the result and emits one line. True when the
-    // result is complete.
+    // leaves no file behind; a finished encode that can not be flushed to the disk or take its name, or whose folder
+    // can not be flushed, is no result: it stays where it is, named in the line. A failed tag write keeps the result
+    // and emits one line. True when the result is complete.
     virtual bool close();
     // The first half of close(), on the writing thread: completes the intermediate file and, in the "m4a" variant,
     // settles the result's name; true when encodeResult() is to follow.
@@ -74,15 +74,15 @@ signals:
     void errorsLog(const QString& line);
 
 protected:
-    // Encodes input, every value multiplied by gain, into output with the stored quality and bit rate; true when
-    // output is there, else the reason. output is made empty beforehand, so that nothing else takes its name; the
-    // encoder's working file beside it may be taken meanwhile, which it notes in m_bWorkingNameTaken. With a peak
-    // limit, the encoder's measure of output's decoded peak goes to m_fEncodedPeak, and when the encode ended early
-    // as it passed the limit, the peak it reached goes to m_fPassedPeak. A finished encode that the encoder could not
-    // flush or name counts; when it was left under the working name, it is moved to output.
+    // Encodes input, every value multiplied by gain, into output, a free name, with the stored quality and bit rate;
+    // true when output is there and on the disk, else the reason. The encoder's working file beside output may be
+    // taken meanwhile, which it notes in m_bWorkingNameTaken. With a peak limit, the encoder's measure of output's
+    // decoded peak goes to m_fEncodedPeak, and when the encode ended early as it passed the limit, the peak it reached
+    // goes to m_fPassedPeak. A finished encode that can not be flushed to the disk or take output's name stays where
+    // it is, named in the reason, and sets m_bEncodeKept.
     virtual bool encode(const QString& input, const QString& output, float gain, QString* pReason);
-    // The file system's steps that settle a result: MTools::DurableFiles' move that never replaces, and its flush
-    // of a folder's entries.
+    // The file system's steps that settle a finished file: MTools::DurableFiles' move that never replaces, and its
+    // flush of a folder's entries.
     virtual int moveNoReplace(const QString& from, const QString& to);
     virtual bool flushFolder(const QString& path);
 
@@ -92,17 +92,20 @@ private:
     bool encodeStep(const QString& result);
     // encode() into files beside result, with the peak kept at or below the limit and in its window when one is set;
     // the one kept is named in kept, the others are removed. An encode that fails ends the search, and the best
-    // earlier one, when there is one, is kept; a cancelled run keeps none.
+    // earlier one, when there is one, is kept, unless the failed one left a finished encode; a cancelled run keeps
+    // none.
     bool encodeWithinPeak(const QString& result, QString* pKept, QString* pReason);
-    // The next free name for an encode beside result, created empty: result + ".encode-" + a number from 1, the
-    // result's name cut short where the encoder's working name beside it would be too long for the folder.
+    // The next name for an encode beside result that is free, and whose encoder's working name is: result +
+    // ".encode-" + a number from 1, the result's name cut short where that working name would be too long for the
+    // folder.
     QString besideName(const QString& result);
     // encode() into the next free name beside result, named in encoded; when the encoder finds that name's working
-    // file taken, into the next one. A failed encode leaves no file.
+    // file taken, into the next one. A failed encode leaves no file but a finished encode it could not settle.
     bool encodeBeside(const QString& result, float gain, QString* pEncoded, QString* pReason);
-    // Copies the source's tags into encoded, reporting any failure for result.
-    void copyTags(const QString& encoded, const QString& result);
-    // Flushes encoded and moves it to the output file's name, or the next free one; then flushes the folder. When a
+    // A copy of encoded with the source's tags, on the disk, in its place: encoded is removed. encoded itself when
+    // there are no tags to copy or they can not be written, which is reported for result.
+    QString copyTags(const QString& encoded, const QString& result);
+    // Moves encoded, on the disk, to the output file's name, or the next free one; then flushes the folder. When a
     // step fails, the file stays where it is and the reason names it.
     bool moveToResult(const QString& encoded, QString* pReason);
     // encodeBeside() with gain, then the decoded peak: the encoder's measure, else a decode of the result; a result
@@ -133,6 +136,8 @@ private:
     qint64 m_nWritten = 0;
     // Set by encode() when the encoder refused to start because a file was under its output's working name.
     bool m_bWorkingNameTaken = false;
+    // Set by encode() when it failed with a finished encode left where it is.
+    bool m_bEncodeKept = false;
     // Set by encode(): the decoded peak of its output as the encoder measured it; -1 when it told none.
     float m_fEncodedPeak = -1.0f;
     // Set by encode(): the decoded peak the encode reached when it ended early above the limit; -1 otherwise.

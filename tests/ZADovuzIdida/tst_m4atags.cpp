@@ -1,4 +1,5 @@
 #include "MetaTagsTestKit.h"
+#include "FuseDrive.h"
 #include "InjectedFaults.h"
 #include "SelfRun.h"
 #include "TestMain.h"
@@ -260,7 +261,9 @@ private slots:
     {
         const QString target = makeTarget("keep.m4a");
         const QByteArray before = MediaKit::readAll(target);
-        QVERIFY(!TagModel().writeTo(target));
+        TagModel none;
+        QVERIFY(!none.writeTo(target));
+        QVERIFY(!none.writeError().isEmpty());
         QCOMPARE(MediaKit::readAll(target), before);
 
         TagModel tags;
@@ -269,10 +272,44 @@ private slots:
         QVERIFY(TestKit::makeTone(notMp4, 0.5, 44100, 1, {"-f", "wav"}));
         const QByteArray wave = MediaKit::readAll(notMp4);
         QVERIFY(!tags.writeTo(notMp4));
+        QCOMPARE(tags.writeError(), QString("it can not be read or saved as MP4"));
         QCOMPARE(MediaKit::readAll(notMp4), wave);
         QVERIFY(!tags.writeTo(m_dir.filePath("missing.m4a")));
+        QCOMPARE(tags.writeError(), qt_error_string(ENOENT));
         QVERIFY(!QFile::exists(m_dir.filePath("missing.m4a")));
         QCOMPARE(QDir(m_dir.path()).entryList({"wave_temp*", "missing_temp*", "keep_temp*"}), QStringList());
+    }
+
+    void testLongNameOnNtfs_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("files");
+        // ntfs-3g replaces a file under a name 19 bytes longer, its length kept in one byte.
+        QTest::newRow("237 bytes") << 237 << 1;
+        QTest::newRow("two of 240 bytes, one prefix") << 240 << 2;
+    }
+
+    // On ntfs-3g, M4A files of names up to where their tagged copies' names still fit get their tags and leave
+    // nothing else.
+    void testLongNameOnNtfs()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, files);
+        TestKit::FuseDrive drive(TestKit::FuseDrive::Ntfs, m_dir.filePath("ntfs"));
+        QString why;
+        if (!drive.mount(&why))
+            QSKIP(qPrintable("the drive can not be mounted: " + why));
+        QStringList targets;
+        for (int i = 0; i < files; ++i) {
+            // Alike but for their last byte.
+            targets << QString(bytes - 5, QLatin1Char('n')) + QChar('a' + i) + ".m4a";
+            QVERIFY(TestKit::makeTone(drive.path() + targets.last(), 0.5, 44100, 2, {"-c:a", "aac"}));
+            TagModel tags;
+            tags.m_strTitle = "Long";
+            QVERIFY2(tags.writeTo(drive.path() + targets.last()), qPrintable(tags.writeError()));
+            QCOMPARE(mp4Items(drive.path() + targets.last()), QStringList{"\u00a9nam Long"});
+        }
+        QCOMPARE(QDir(drive.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), targets);
     }
 
     // Only a lyricist: available, but the target ends with no items at all and still decodes.

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -414,12 +415,12 @@ private slots:
         QVERIFY2(sox.exitCode == 0, sox.err.constData());
         const TestKit::ToolResult plain = afconvert(QStringList{path("peak.wav"), "-o", path("plain.m4a")} + extra);
         QVERIFY2(plain.exitCode == 0, plain.err.constData());
-        QCOMPARE(plain.out, QByteArray("p"));
+        QCOMPARE(plain.out, QByteArray("p") + WorkingFile::kFlushedAsOutput);
         const TestKit::ToolResult told =
             afconvert(QStringList{path("peak.wav"), "-o", path("peak.m4a"), "--peak"} + extra);
         QVERIFY2(told.exitCode == 0, told.err.constData());
         QVERIFY(contents(path("peak.m4a")) == contents(path("plain.m4a")));
-        const QByteArray prefix = QByteArray("p") + DecodedPeak::kPeak;
+        const QByteArray prefix = QByteArray("p") + WorkingFile::kFlushedAsOutput + DecodedPeak::kPeak;
         QVERIFY2(told.out.startsWith(prefix) && told.out.endsWith('\n'), told.out.constData());
         float reported = -1.0f;
         const std::from_chars_result parsed =
@@ -749,29 +750,50 @@ private slots:
     void testFinishedEncodeKept_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("folder not flushed") << QString("fsync-folder") << "kept.m4a";
-        QTest::newRow("data not flushed") << QString("fsync-file") << "kept.m4a.partial";
-        QTest::newRow("name not taken") << QString("rename") << "kept.m4a.partial";
+        QTest::addColumn<char>("told");
+        const QStringList leave{"--keep-working"};
+        QTest::newRow("folder not flushed")
+            << "fsync-folder" << QStringList() << "kept.m4a" << WorkingFile::kNotFlushedAsOutput;
+        // Linux reports a failed write-back once: a later flush says it is done.
+        QTest::newRow("data not flushed")
+            << "fsync-file-once" << QStringList() << "kept.m4a.partial" << WorkingFile::kNotFlushedAsWorking;
+        QTest::newRow("name not taken") << "rename" << QStringList() << "kept.m4a.partial"
+                                        << WorkingFile::kFlushedAsWorking;
+        QTest::newRow("left to the caller, not flushed")
+            << "fsync-file-once" << leave << "kept.m4a.partial" << WorkingFile::kNotFlushedAsWorking;
+        QTest::newRow("left to the caller")
+            << QString() << leave << "kept.m4a.partial" << WorkingFile::kFlushedAsWorking;
     }
 
-    // A finished encode that can not be flushed to the disk or take its name is never removed: the tool ends with
-    // its own status and names where it stays.
+    // A finished encode is never removed: the tool tells where it is and whether it is on the disk, and when it is
+    // not, or not under the output's name unless left to the caller, ends with its own status and names where it
+    // stays.
     void testFinishedEncodeKept()
     {
         QFETCH(QString, fault);
+        QFETCH(QStringList, extra);
         QFETCH(QString, kept);
+        QFETCH(char, told);
         QTemporaryDir dir;
         noise(dir.filePath("in.wav"), 44100, 2, 16, 2);
         TestKit::ToolResult result;
         {
-            const TestKit::InjectedFault injected({{fault, EIO}});
-            result = afconvert({dir.filePath("in.wav"), "-o", dir.filePath("kept.m4a")});
+            std::optional<TestKit::InjectedFault> injected;
+            if (!fault.isEmpty())
+                injected.emplace(TestKit::Faults{{fault, EIO}});
+            result = afconvert(QStringList{dir.filePath("in.wav"), "-o", dir.filePath("kept.m4a")} + extra);
         }
-        QCOMPARE(result.exitCode, WorkingFile::kKeptExit);
-        QVERIFY2(
-            result.err.trimmed().endsWith("; the finished encode is kept as " + QFile::encodeName(dir.filePath(kept))),
-            result.err.constData());
+        QCOMPARE(result.out, QByteArray("p") + told);
+        if (fault.isEmpty()) {
+            QVERIFY2(result.exitCode == 0, result.err.constData());
+        } else {
+            QCOMPARE(result.exitCode, WorkingFile::kKeptExit);
+            QVERIFY2(result.err.trimmed().endsWith("; the finished encode is kept as " +
+                                                   QFile::encodeName(dir.filePath(kept))),
+                     result.err.constData());
+        }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"in.wav", kept}));
         const double duration = ffprobe(dir.filePath(kept))["format"].toObject()["duration"].toString().toDouble();
         QVERIFY2(std::fabs(duration - 2.0) <= 0.05, qPrintable(QString::number(duration)));

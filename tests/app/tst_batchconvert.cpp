@@ -31,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -264,18 +265,15 @@ private:
     std::function<void()> m_during;
 };
 
-// An encoder that leaves a partial result and fails.
+// An encoder that fails.
 class FailingOutput : public GeneralOutput
 {
 public:
     using GeneralOutput::GeneralOutput;
 
 protected:
-    bool encode(const QString&, const QString& output, float, QString* pReason) override
+    bool encode(const QString&, const QString&, float, QString* pReason) override
     {
-        QFile file(output);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("partial");
         *pReason = "disk full";
         return false;
     }
@@ -290,7 +288,7 @@ public:
 protected:
     bool encode(const QString& input, const QString& output, float, QString*) override
     {
-        return QFile::remove(output) && QFile::copy(input, output);
+        return QFile::copy(input, output);
     }
 };
 
@@ -303,12 +301,41 @@ public:
 protected:
     int moveNoReplace(const QString& from, const QString& to) override
     {
-        return m_bMove ? EIO : GeneralOutput::moveNoReplace(from, to);
+        return m_bMove && !to.contains(".encode-") ? EIO : GeneralOutput::moveNoReplace(from, to);
     }
     bool flushFolder(const QString& path) override { return m_bMove && GeneralOutput::flushFolder(path); }
 
 private:
     bool m_bMove;
+};
+
+// The real encoder; the encode given, the first or the second after a first well below the peak limit, has its
+// flush fail in the encoder ("fsync-file", "fsync-file-once") or its move to its name refused ("move").
+class KeptEncodeOutput : public GeneralOutput
+{
+public:
+    KeptEncodeOutput(const QString& target, const QString& fault, int nFaulty)
+        : GeneralOutput(target, {}), m_strFault(fault), m_nFaulty(nFaulty)
+    {
+    }
+
+protected:
+    bool encode(const QString& input, const QString& output, float gain, QString* pReason) override
+    {
+        std::optional<TestKit::InjectedFault> injected;
+        if (++m_nEncodes == m_nFaulty && m_strFault != "move")
+            injected.emplace(TestKit::Faults{{m_strFault, EIO}});
+        return GeneralOutput::encode(input, output, m_nEncodes < m_nFaulty ? gain / 4 : gain, pReason);
+    }
+    int moveNoReplace(const QString& from, const QString& to) override
+    {
+        return m_strFault == "move" && m_nEncodes == m_nFaulty ? EIO : GeneralOutput::moveNoReplace(from, to);
+    }
+
+private:
+    QString m_strFault;
+    int m_nFaulty;
+    int m_nEncodes = 0;
 };
 
 void store(const QVariantMap& values)
@@ -937,8 +964,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "second"), 60000);
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
-        QCOMPARE(QDir(folder).entryList(QDir::Files),
-                 QStringList({"second", "x.m4a.encode-1", "x.m4a.encode-2", "x.wav"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"second", "x.m4a.encode-1", "x.wav"}));
     }
 
     // Killed outright while it copies the other files, the run leaves the copies it had made and nothing of the
@@ -1083,7 +1109,7 @@ private slots:
                                          << "Settings error, can not create: %2out.m4a (afconvert can not be started)\n"
                                          << QStringList() << false;
         QTest::newRow("tags not written") << "copying"
-                                          << "Can not write the tags: %2out.m4a\n"
+                                          << "Can not write the tags: %2out.m4a (it can not be read or saved as MP4)\n"
                                           << QStringList{"out.m4a"} << true;
         QTest::newRow("intermediate not written")
             << "unwritable"
@@ -1097,11 +1123,11 @@ private slots:
         QTest::newRow("intermediate on a full drive") << "full"
                                                       << "Can not write: %2out.wav (" + qt_error_string(EFBIG) + ")\n"
                                                       << QStringList() << false;
-        // A finished encode is never removed.
+        // A finished encode is never removed: here the tagged copy that took its place.
         QTest::newRow("move refused") << "unmovable"
                                       << "Settings error, can not create: %2out.m4a (the encode can not take the "
-                                         "name: %3; it is kept as %2out.m4a.encode-1)\n"
-                                      << QStringList{"out.m4a.encode-1"} << false;
+                                         "name: %3; it is kept as %2%4)\n"
+                                      << QStringList{"out.m4a_temp.??????.m4a"} << false;
         QTest::newRow("WAV result's folder not flushed")
             << "wav unflushed"
             << "Can not write: %2out.wav (its folder can not be flushed to the disk)\n"
@@ -1152,53 +1178,60 @@ private slots:
         ProductVariant::reset();
         qputenv("PATH", path);
         QCOMPARE(bResult, complete);
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::System);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors[0][0].toString(),
-                 line.replace("%1", source).replace("%2", folder).replace("%3", qt_error_string(EIO)));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), files);
+        QCOMPARE(errors[0][0].toString(), line.replace("%1", source)
+                                              .replace("%2", folder)
+                                              .replace("%3", qt_error_string(EIO))
+                                              .replace("%4", left.value(0)));
+        QCOMPARE(left.size(), files.size());
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(
+                QRegularExpression(QRegularExpression::wildcardToRegularExpression(files[i])).match(left[i]).hasMatch(),
+                qPrintable(left[i]));
     }
 
-    void testEncoderToolKeepsEncode_data()
+    void testKeptEncode_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("flushRefused");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("folder not flushed by the tool") << QString("fsync-folder") << false << QString();
-        QTest::newRow("data not flushed by the tool") << QString("fsync-file") << false << QString();
-        QTest::newRow("name not taken by the tool") << QString("rename") << false << QString();
-        QTest::newRow("folder flushed by neither")
-            << QString("fsync-folder") << true
-            << "Settings error, can not create: %1out.m4a (the folder can not be flushed to the disk; the result is "
-               "kept as %1out.m4a)\n";
+        QTest::addColumn<int>("faulty");
+        QTest::addColumn<QString>("reason");
+        const QString notFlushed =
+            "afconvert: cannot flush %2: " + qt_error_string(EIO) + "; the finished encode is kept as %2";
+        const QString notMoved = "the encode can not take the name: " + qt_error_string(EIO) + "; it is kept as %2";
+        QTest::newRow("data not flushed by the tool") << "fsync-file" << 1 << notFlushed;
+        // Linux reports a failed write-back once: a later flush says it is done.
+        QTest::newRow("first flush failed") << "fsync-file-once" << 1 << notFlushed;
+        QTest::newRow("second encode not flushed") << "fsync-file-once" << 2 << notFlushed;
+        QTest::newRow("second encode can not take its name") << "move" << 2 << notMoved;
     }
 
-    // A finished encode that the encoder tool can not flush or name is never removed: the result's own steps flush
-    // and name it, and where they can not either, the line names where it stays.
-    void testEncoderToolKeepsEncode()
+    // A finished encode that can not be flushed to the disk or take its name is no result, also when an earlier
+    // encode of a peak search was good: it stays where the encoder left it, the earlier one goes, and the line says
+    // why and where it stays.
+    void testKeptEncode()
     {
         QFETCH(QString, fault);
-        QFETCH(bool, flushRefused);
-        QFETCH(QString, line);
-        const QString folder = m_dir.filePath(QString("tool kept/%1/").arg(QTest::currentDataTag()));
+        QFETCH(int, faulty);
+        QFETCH(QString, reason);
+        const QString folder = m_dir.filePath(QString("kept/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
-        std::unique_ptr<GeneralOutput> output =
-            flushRefused ? std::make_unique<RefusingOutput>(folder + "out.wav", false)
-                         : std::make_unique<GeneralOutput>(folder + "out.wav", ZADovuzIdida::MAudioFormat());
-        QSignalSpy errors(output.get(), SIGNAL(errorsLog(QString)));
-        QVector<float> tone = constant(44100, 0.25f);
-        output->write(tone.data(), tone.size());
-        bool bResult = false;
-        {
-            const TestKit::InjectedFault injected({{fault, EIO}});
-            bResult = output->close();
-        }
+        KeptEncodeOutput output(folder + "out.wav", fault, faulty);
+        output.setPeakLimit(0.55f, 2.0f, false);
+        QSignalSpy errors(&output, SIGNAL(errorsLog(QString)));
+        QVector<float> music = sine(2 * 44100, 2, 0.01, 4410);
+        output.write(music.data(), music.size());
+        QVERIFY(!output.close());
+        const QString kept = QString("out.m4a.encode-%1.partial").arg(faulty);
         QStringList lines;
         for (const QList<QVariant>& arguments : errors)
             lines << arguments[0].toString();
-        QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{line.arg(folder)});
-        QCOMPARE(bResult, line.isEmpty());
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), QStringList{"out.m4a"});
-        QVERIFY(ZADovuzIdida::NativeAudioTools::peak(folder + "out.m4a") > 0.0f);
+        QCOMPARE(
+            lines,
+            QStringList{
+                QString("Settings error, can not create: %1out.m4a (" + reason + ")\n").arg(folder, folder + kept)});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), QStringList{kept});
+        QVERIFY(ZADovuzIdida::NativeAudioTools::peak(folder + kept) > 0.0f);
     }
 
     // A drive that calls every working name of the encoder tool taken ends the encodes with a line.
@@ -1226,37 +1259,59 @@ private slots:
     {
         QTest::addColumn<int>("drive");
         QTest::addColumn<int>("bytes");
-        QTest::newRow("234 bytes on the local disk") << -1 << 234;
-        QTest::newRow("255 bytes on the local disk") << -1 << 255;
-        QTest::newRow("234 bytes on exFAT") << int(TestKit::FuseDrive::Exfat) << 234;
-        QTest::newRow("255 bytes on exFAT") << int(TestKit::FuseDrive::Exfat) << 255;
+        QTest::addColumn<int>("files");
+        const int ntfs = TestKit::FuseDrive::Ntfs;
+        const int exfat = TestKit::FuseDrive::Exfat;
+        QTest::newRow("234 bytes on the local disk") << -1 << 234 << 1;
+        QTest::newRow("255 bytes on the local disk") << -1 << 255 << 1;
+        QTest::newRow("234 bytes on exFAT") << exfat << 234 << 1;
+        QTest::newRow("255 bytes on exFAT") << exfat << 255 << 1;
+        // ntfs-3g replaces a file under a name 19 bytes longer, its length kept in one byte.
+        QTest::newRow("228 bytes on ntfs-3g") << ntfs << 228 << 1;
+        QTest::newRow("229 bytes on ntfs-3g") << ntfs << 229 << 1;
+        QTest::newRow("255 bytes on ntfs-3g") << ntfs << 255 << 1;
+        QTest::newRow("two of 255 bytes, one prefix, on ntfs-3g") << ntfs << 255 << 2;
     }
 
-    // A source whose result's name fits its folder converts with its tags in parts.
+    // Sources whose results' names fit their folder convert with their tags in parts, and leave nothing else.
     void testLongNameInParts()
     {
         QFETCH(int, drive);
         QFETCH(int, bytes);
+        QFETCH(int, files);
         store({{"KeyCopyMetaTagsActive", true}});
-        const QString folder = drive == TestKit::FuseDrive::Exfat
-                                   ? exfatFolder(QTest::currentDataTag())
-                                   : m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
-        if (folder.isEmpty())
-            QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
+        std::unique_ptr<TestKit::FuseDrive> ntfs;
+        QString folder = m_dir.filePath(QString("long name/%1/").arg(QTest::currentDataTag()));
+        if (drive == TestKit::FuseDrive::Exfat) {
+            folder = exfatFolder(QTest::currentDataTag());
+            if (folder.isEmpty())
+                QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
+        } else if (drive == TestKit::FuseDrive::Ntfs) {
+            ntfs = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Ntfs, m_dir.filePath("ntfs-3g"));
+            QString why;
+            if (!ntfs->mount(&why))
+                QSKIP(qPrintable("the drive can not be mounted: " + why));
+            folder = ntfs->path() + QTest::currentDataTag() + '/';
+        }
         QVERIFY(QDir().mkpath(folder));
-        const QString base(bytes - 4, QLatin1Char('n'));
         CoreBudget cores(4);
         QVERIFY(cores.tryTake());
-        GeneralOutput output(folder + base + ".wav", ZADovuzIdida::MAudioFormat());
-        output.setCores(&cores);
-        output.setMetaInfoFile(m_dir.filePath("in/tagged.mp3"));
-        QSignalSpy errors(&output, SIGNAL(errorsLog(QString)));
         QVector<float> music = sine(2 * 44100 * 60, 2, 0.01, 44100);
-        output.write(music.data(), music.size());
-        const bool bResult = output.close();
-        QCOMPARE(errors.size() > 0 ? errors[0][0].toString() : QString(), QString());
-        QVERIFY(bResult);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{base + ".m4a"});
+        QStringList results;
+        for (int i = 0; i < files; ++i) {
+            // Alike but for their last byte.
+            const QString base = QString(bytes - 5, QLatin1Char('n')) + QChar('a' + i);
+            GeneralOutput output(folder + base + ".wav", ZADovuzIdida::MAudioFormat());
+            output.setCores(&cores);
+            output.setMetaInfoFile(m_dir.filePath("in/tagged.mp3"));
+            QSignalSpy errors(&output, SIGNAL(errorsLog(QString)));
+            output.write(music.data(), music.size());
+            const bool bResult = output.close();
+            QCOMPARE(errors.size() > 0 ? errors[0][0].toString() : QString(), QString());
+            QVERIFY(bResult);
+            results << base + ".m4a";
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), results);
     }
 
     void testUserFiles_data()
@@ -1311,8 +1366,9 @@ private slots:
                  QByteArray("T"));
     }
 
-    // The result's data, then its folder's entry, reach the disk before it counts as complete; so does the tagged
-    // copy before it takes the encode's place. Seen in the system calls of a child converting one file.
+    // The encode reaches the disk before it is named, the tagged copy before it takes the result's name, and the
+    // folder's entry before the result counts as complete. Seen in the system calls of a child converting one file
+    // and of its encoder.
     void testDurableResult()
     {
         const QByteArray childFolder = qgetenv("TRELVANIC_DURABLE_CHILD");
@@ -1339,14 +1395,15 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QFile file(trace);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        // In this order: the tagged copy flushed, moved onto the encode, the folder flushed; then the encode
-        // flushed, moved onto the result's name, the folder flushed.
+        // In this order: the encoder's working file flushed and moved to the encode's name; its tagged copy flushed,
+        // moved to the result's name; the folder flushed.
         const QString encode = QRegularExpression::escape(folder + "/out.m4a.encode-1");
-        const QString folderFlushed = "fsync\\(\\d+<" + QRegularExpression::escape(folder) + ">\\)";
-        const QRegularExpression order(QStringList{
-            "fsync\\(\\d+<[^>]*_temp\\.", "rename\\([^)]*_temp\\.[^)]*" + encode + "\"\\)", folderFlushed,
-            "fsync\\(\\d+<" + encode + ">", "rename[^(]*\\([^)]*" + encode + "\",[^)]*/out\\.m4a\"", folderFlushed}
-                                           .join("[\\s\\S]*"));
+        const QString partial = QRegularExpression::escape(folder + "/out.m4a.encode-1.partial");
+        const QRegularExpression order(
+            QStringList{"fsync\\(\\d+<" + partial + ">", "rename[^(]*\\([^)]*" + partial + "\",[^)]*" + encode + "\"",
+                        "fsync\\(\\d+<[^>]*_temp\\.", "rename[^(]*\\([^)]*_temp\\.[^)]*/out\\.m4a\"",
+                        "fsync\\(\\d+<" + QRegularExpression::escape(folder) + ">\\)"}
+                .join("[\\s\\S]*"));
         QVERIFY(order.match(QString::fromUtf8(file.readAll())).hasMatch());
     }
 
@@ -1477,9 +1534,9 @@ private slots:
             QCOMPARE(errors.size(), 1);
             QCOMPARE(errors[0][0].toString(),
                      "Settings error, can not create: " + childFolder + "out.m4a (the encode can not take the name: " +
-                         qt_error_string(error) + "; it is kept as " + childFolder + "out.m4a.encode-1)\n");
+                         qt_error_string(error) + "; it is kept as " + childFolder + "out.m4a.encode-1.partial)\n");
             QCOMPARE(QDir(childFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                     QStringList{"out.m4a.encode-1"});
+                     QStringList{"out.m4a.encode-1.partial"});
             return;
         }
         const QString folder =

@@ -641,8 +641,8 @@ private slots:
         // Asked by the user, it finishes the file being encoded first, as its question says.
         QTest::newRow("quit shortcut, then yes") << "ctrl+q" << 1800 << QStringList() << QStringList({"long.m4a"});
         // Killed outright, the encoder goes with it and takes its unfinished result away; the intermediate
-        // file and the encode's name the run holds, still empty, cannot be cleaned up by a killed program.
-        QTest::newRow("SIGKILL") << "SIGKILL" << 300 << QStringList() << QStringList({"long.m4a.encode-1", "long.wav"});
+        // file cannot be cleaned up by a killed program.
+        QTest::newRow("SIGKILL") << "SIGKILL" << 300 << QStringList() << QStringList({"long.wav"});
     }
 
     void testEndDuringEncode()

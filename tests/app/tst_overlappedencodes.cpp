@@ -108,8 +108,7 @@ protected:
         if (m_pStats->onStart)
             m_pStats->onStart(nth);
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") && QFile::remove(output) &&
-                         QFile::copy(input, output);
+        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") && QFile::copy(input, output);
         if (!bOk)
             *pReason = "refused";
         --m_pStats->nRunning;
@@ -280,6 +279,10 @@ private slots:
         QTest::newRow("alone, 20 min at 96 kHz 320k") << 8 << 1 << 0 << 0 << 1200 << 96000 << 320000 << 1;
         QTest::newRow("alone, 60 min at 96 kHz 320k") << 8 << 1 << 0 << 0 << 3600 << 96000 << 320000 << 5;
         QTest::newRow("alone, 3 min at 22.05 kHz 64k") << 8 << 1 << 0 << 0 << 180 << 22050 << 64000 << 1;
+        // Long parts of as many lead-ins as at 44.1 kHz: 48 min of 90-s lead-ins, 11 min of 20-s ones.
+        QTest::newRow("every core a file's, 60 min at 96 kHz 320k") << 8 << 8 << 0 << 0 << 3600 << 96000 << 320000 << 1;
+        QTest::newRow("every core a file's, 60 min at 22.05 kHz 64k")
+            << 8 << 8 << 0 << 0 << 3600 << 22050 << 64000 << 5;
     }
 
     // A part for each core free now or soon; long files in long parts whatever the cores; no more than the tool cuts.

@@ -68,13 +68,21 @@ static int isAtUnder(int dirFd, const char* path)
     return path[0] == '/' || dirFd == AT_FDCWD ? isUnder(path) : isOpenUnder(dirFd);
 }
 
-// "fsync-folder" and "fsync-file": the errno flushing a folder or a regular file fails with.
+// "fsync-folder" and "fsync-file": the errno flushing a folder or a regular file fails with; "fsync-file-once": the
+// errno the process's first flush of a regular file fails with, as a write-back error is reported once.
 static int flushFault(int fd)
 {
+    static int flushedFile;
     struct stat info;
     if (fstat(fd, &info) != 0)
         return 0;
-    return S_ISDIR(info.st_mode) ? fault("fsync-folder") : S_ISREG(info.st_mode) ? fault("fsync-file") : 0;
+    if (S_ISDIR(info.st_mode))
+        return fault("fsync-folder");
+    if (!S_ISREG(info.st_mode))
+        return 0;
+    if (fault("fsync-file"))
+        return fault("fsync-file");
+    return fault("fsync-file-once") && isOpenUnder(fd) && flushedFile++ == 0 ? fault("fsync-file-once") : 0;
 }
 
 // The call fails with the errno that error gives, where it is not 0 and the call is on a file under the folder.

@@ -95,6 +95,8 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error)
             options->lend = true;
         } else if (arg == "--peak") {
             options->peak = true;
+        } else if (arg == "--keep-working") {
+            options->keepWorking = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option: " + arg;
             return false;
@@ -112,7 +114,9 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error)
     if (options->input.empty() || options->output.empty()) {
         *error = "usage: afconvert INPUT -o OUTPUT [-q 0..127] [-b BITS_PER_SECOND] [-f m4af] [-d aac] [--gain DB] "
                  "[--parts 1.." +
-                 std::to_string(EncodeParts::kMaxParts) + " [--lend]] [--peak] [--stop-above DB]";
+                 std::to_string(EncodeParts::kMaxParts) +
+                 " [--lend]] [--peak] [--stop-above DB] "
+                 "[--keep-working]";
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // Command line of afconvert: input, output, quality, bit rate, file type, data format, gain, part count, lending, the
-// decoded peak and the level that stops an encode.
+// decoded peak, the level that stops an encode and who names the finished encode.
 
 #include <string>
 
@@ -20,6 +20,8 @@ struct Options
     // Above 0: the encode ends as soon as a decoded value of its parts' loud frames passes this factor (PeakStop.h),
     // which it tells as DecodedPeak.h says.
     double stopAbove = 0.0;
+    // The finished encode stays under the working name, on the disk, for the caller to name (WorkingFile.h).
+    bool keepWorking = false;
 };
 
 // Parses argv; on a usage error returns false and leaves the reason in *error.

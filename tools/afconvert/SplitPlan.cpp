@@ -1,6 +1,6 @@
 #include "SplitPlan.h"
 
-#include "EncodeParts.h"
+#include "SplitPolicy.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -11,7 +11,7 @@ extern "C" {
 
 namespace {
 
-using EncodeParts::kFrameSamples;
+using SplitPolicy::kFrameSamples;
 constexpr int kSearchFrames = 16; // how far a join may move from its even point, either way
 // What outlasts a short lead-in is the bit reservoir, which starts full: without draining it first, 35 s were needed at
 // 44.1 kHz; with it, the lead-in's 64 frames. The frames after a part complete the overlap of its last frame.
@@ -60,7 +60,7 @@ int quietestJoin(AudioReader* reader, long long even, long long* join)
 
 // Makes before keep up to the frame join and after keep from it on, each reading the audio around the join it needs,
 // after with its lead-in before it.
-void joinAt(long long join, const EncodeParts::LeadIn& leadIn, Stretch* before, Stretch* after)
+void joinAt(long long join, const SplitPolicy::LeadIn& leadIn, Stretch* before, Stretch* after)
 {
     before->keepTo = join * kFrameSamples;
     before->end = (join + kTailFrames) * kFrameSamples;
@@ -80,10 +80,10 @@ int planStretches(AudioReader* reader, int parts, long bitRate, std::vector<Stre
     const long long frames = length / kFrameSamples;
     const int rate = reader->sampleRate();
     const int channels = reader->channels();
-    parts = std::min(parts, EncodeParts::mostParts(length, rate, bitRate, channels));
+    parts = std::min(parts, SplitPolicy::mostParts(length, rate, bitRate, channels));
     if (length < 0 || parts < 2)
         return 0;
-    const EncodeParts::LeadIn leadIn = EncodeParts::leadIn(rate, bitRate, channels);
+    const SplitPolicy::LeadIn leadIn = SplitPolicy::leadIn(rate, bitRate, channels);
     std::vector<Stretch> planned(parts);
     for (int part = 1; part < parts; ++part) {
         long long join = 0;

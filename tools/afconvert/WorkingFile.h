@@ -8,8 +8,15 @@ constexpr const char* kSuffix = ".partial";
 constexpr int kNameTakenExit = 4;
 // On the tool's standard output once it has made the working file: from then on that file is the tool's.
 constexpr char kMade = 'p';
-// Exit status when the encode has ended well but can not be flushed to the disk or take the output's name: the tool
-// removes nothing, and the encode stays under the working name, or under the output's once it has taken it.
+// On the tool's standard output once an encode has ended well, where it is: under the working name or the output's,
+// flushed to the disk (its data, and its folder's entry where the tool named it), or not. A flush that failed is
+// final: a later one may report success although the data never reached the disk.
+constexpr char kFlushedAsWorking = 'f';
+constexpr char kNotFlushedAsWorking = 'u';
+constexpr char kFlushedAsOutput = 'F';
+constexpr char kNotFlushedAsOutput = 'U';
+// Exit status when the encode has ended well but is not on the disk, or not under the output's name although the
+// tool was to name it: the tool removes nothing, and the encode stays where it told.
 constexpr int kKeptExit = 6;
 
 } // namespace WorkingFile

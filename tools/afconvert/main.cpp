@@ -77,54 +77,64 @@ bool flush(const std::string& path)
     return bFlushed;
 }
 
-// Makes the finished encode lasting under output: its data flushed, renamed from partial, its folder flushed; 0 when
-// done. When a step fails, the encode stays where it is, the last line of standard error says where, and the result
-// is WorkingFile::kKeptExit.
-int keepEncode(const std::string& partial, const std::string& output)
+// Writes all of message to standard output, unless that is a terminal.
+void tell(const char* message, size_t length)
 {
-    int error = 0;
-    std::string step;
+    if (isatty(STDOUT_FILENO))
+        return;
+    for (size_t done = 0; done < length;) {
+        const ssize_t written = write(STDOUT_FILENO, message + done, length - done);
+        if (written < 0 && errno != EINTR)
+            return;
+        done += written > 0 ? size_t(written) : 0;
+    }
+}
+
+// Makes the finished encode lasting: its data flushed and, unless the caller names it, renamed from partial to
+// output and its folder flushed. Tells the caller where it is and whether it is on the disk (WorkingFile.h); 0 when
+// it is where asked and on the disk. Otherwise the last line of standard error says why, and the result is
+// WorkingFile::kKeptExit.
+int keepEncode(const std::string& partial, const Options& options)
+{
     std::string kept = partial;
-    if (!flush(partial)) {
+    std::string step;
+    int error = 0;
+    // A flush that failed is not tried again: a later one may report success although the data never reached the
+    // disk.
+    bool bFlushed = flush(partial);
+    if (!bFlushed) {
         error = errno;
         step = "flush " + partial;
-    } else if (std::rename(partial.c_str(), output.c_str()) != 0) {
-        error = errno;
-        step = "rename " + partial + " to " + output;
-    } else if (!flush(folderOf(output))) {
-        error = errno;
-        step = "flush the folder of " + output;
-        kept = output;
-    } else {
-        return 0;
+    } else if (!options.keepWorking) {
+        if (std::rename(partial.c_str(), options.output.c_str()) != 0) {
+            error = errno;
+            step = "rename " + partial + " to " + options.output;
+        } else {
+            kept = options.output;
+            bFlushed = flush(folderOf(kept));
+            error = errno;
+            if (!bFlushed)
+                step = "flush the folder of " + kept;
+        }
     }
+    const bool bNamed = kept == options.output;
+    tell(bNamed ? (bFlushed ? &WorkingFile::kFlushedAsOutput : &WorkingFile::kNotFlushedAsOutput)
+                : (bFlushed ? &WorkingFile::kFlushedAsWorking : &WorkingFile::kNotFlushedAsWorking),
+         1);
+    if (step.empty())
+        return 0;
     std::fprintf(stderr, "afconvert: cannot %s: %s; the finished encode is kept as %s\n", step.c_str(),
                  std::strerror(error), kept.c_str());
     return WorkingFile::kKeptExit;
 }
 
-// Tells the caller that the working file is the tool's; a terminal is told nothing.
-void tellWorkingFileMade()
-{
-    const char message = WorkingFile::kMade;
-    if (!isatty(STDOUT_FILENO))
-        while (write(STDOUT_FILENO, &message, 1) < 0 && errno == EINTR) {
-        }
-}
-
-// Tells the caller a decoded peak after kind (DecodedPeak.h); a terminal is told nothing.
+// Tells the caller a decoded peak after kind (DecodedPeak.h).
 void tellPeak(char kind, float peak)
 {
     char message[32];
     const int length = std::snprintf(message, sizeof message, "%c%.9g\n", kind, double(peak));
-    if (isatty(STDOUT_FILENO) || length <= 0)
-        return;
-    for (int done = 0; done < length;) {
-        const ssize_t written = write(STDOUT_FILENO, message + done, size_t(length - done));
-        if (written < 0 && errno != EINTR)
-            return;
-        done += written > 0 ? int(written) : 0;
-    }
+    if (length > 0)
+        tell(message, size_t(length));
 }
 
 } // namespace
@@ -150,12 +160,12 @@ int main(int argc, char** argv)
         return bTaken ? WorkingFile::kNameTakenExit : AacEncoder::OutputError;
     }
     close(created);
-    tellWorkingFileMade();
+    tell(&WorkingFile::kMade, 1);
     AacEncoder encoder;
     const AacEncoder::Result result = encoder.run(options, partial, &error);
     // The data reaches the disk before the name, and the name before the tool reports success; a finished encode is
     // never removed.
-    const int kept = result == AacEncoder::Success ? keepEncode(partial, options.output) : 0;
+    const int kept = result == AacEncoder::Success ? keepEncode(partial, options) : 0;
     if (kept != 0)
         return kept;
     if (result != AacEncoder::Success) {

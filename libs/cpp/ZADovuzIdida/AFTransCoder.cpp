@@ -80,6 +80,10 @@ void AFTransCoder::convert(const QString& input, const QString& output)
         arguments << "--stop-above" << decibels;
         command += " --stop-above " + decibels;
     }
+    if (m_bKeepWorkingName) {
+        arguments << "--keep-working";
+        command += " --keep-working";
+    }
     qDebug().noquote() << "COMMAND: " + command;
 
     // The installed program's private helper comes first, then the tool beside a build-tree program, then the
@@ -92,7 +96,8 @@ void AFTransCoder::convert(const QString& input, const QString& output)
     // The encoder ends with the program: no untagged result appears after the program is gone.
     TiedProcess process;
     // The tool tells on its standard output when its working file is made, and asks for cores and gives them back;
-    // they are lent on its standard input. At its end it may tell its result's peak, as text up to a newline.
+    // they are lent on its standard input. At its end it tells where its encode is, and may tell its result's peak,
+    // as text up to a newline.
     bool bMadeWorkingFile = false;
     int nWanted = 0;
     int nLent = 0;
@@ -101,6 +106,9 @@ void AFTransCoder::convert(const QString& input, const QString& output)
     QByteArray peakText;
     m_fDecodedPeak = -1.0f;
     m_fPassedPeak = -1.0f;
+    m_strEncodeFile.clear();
+    m_bEncodeFlushed = false;
+    const QString working = output + QLatin1String(WorkingFile::kSuffix);
     const auto readMessages = [&] {
         for (const char message : process.readAllStandardOutput()) {
             if (peakKind != 0 && message != '\n') {
@@ -115,6 +123,12 @@ void AFTransCoder::convert(const QString& input, const QString& output)
             } else if (message == DecodedPeak::kPeak || message == DecodedPeak::kPassed) {
                 peakKind = message;
                 peakText.clear();
+            } else if (message == WorkingFile::kFlushedAsWorking || message == WorkingFile::kNotFlushedAsWorking) {
+                m_strEncodeFile = working;
+                m_bEncodeFlushed = message == WorkingFile::kFlushedAsWorking;
+            } else if (message == WorkingFile::kFlushedAsOutput || message == WorkingFile::kNotFlushedAsOutput) {
+                m_strEncodeFile = output;
+                m_bEncodeFlushed = message == WorkingFile::kFlushedAsOutput;
             } else if (message == WorkingFile::kMade) {
                 bMadeWorkingFile = true;
             } else if (message == EncodeParts::kWantCore) {
@@ -136,20 +150,16 @@ void AFTransCoder::convert(const QString& input, const QString& output)
         m_pLender->giveBack(nLent);
     m_strErrorText.clear();
     m_bWorkingNameTaken = false;
-    m_strKeptEncode.clear();
     const bool bSucceeded = bRan && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    const bool bKept =
-        bRan && process.exitStatus() == QProcess::NormalExit && process.exitCode() == WorkingFile::kKeptExit;
     if (!bSucceeded)
         m_fDecodedPeak = -1.0f;
     if (bSucceeded || process.exitStatus() != QProcess::NormalExit || process.exitCode() != DecodedPeak::kPassedExit)
         m_fPassedPeak = -1.0f;
-    // A tool that was ended, was killed or crashed may leave its working file; a file it did not make stays, and so
-    // does a finished encode.
-    const QString working = output + QLatin1String(WorkingFile::kSuffix);
-    if (bKept)
-        m_strKeptEncode = QFile::exists(working) ? working : output;
-    else if (!bSucceeded && bMadeWorkingFile)
+    // A tool that was ended, was killed or crashed may leave its working file, also after it told where its encode
+    // is; a file it did not make stays, and so does a finished encode.
+    if (!bRan || process.exitStatus() != QProcess::NormalExit)
+        m_strEncodeFile.clear();
+    if (!bSucceeded && bMadeWorkingFile && m_strEncodeFile.isEmpty())
         QFile::remove(working);
     if (!bSucceeded && m_pGroups && m_pGroups->isEnded()) {
         m_strErrorText = QCoreApplication::translate("AFTransCoder", "afconvert was ended");

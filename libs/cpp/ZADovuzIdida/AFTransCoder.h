@@ -32,6 +32,9 @@ public:
     void setStopAbove(float level) { m_fStopAbove = level; }
     // The groups the tool joins while it runs (held, let go and ended with them); none by default.
     void setProcessGroups(ProcessGroups* pGroups) { m_pGroups = pGroups; }
+    // The tool leaves its finished encode under its working name, the output's followed by ".partial", for the
+    // caller to name (encodeFile()); off by default, when the tool gives it the output's name itself.
+    void setKeepWorkingName(bool bKeep) { m_bKeepWorkingName = bKeep; }
     QString format() const;
     QString formatDescription() const;
     QStringList extensions() const;
@@ -44,9 +47,12 @@ public:
     // The last convert found a file under the output's working name and left it as it was: another output name
     // will do.
     bool workingNameTaken() const { return m_bWorkingNameTaken; }
-    // Where the last convert's finished encode stays when the tool could not flush it to the disk or give it the
-    // output's name (errorText() says why): the output or its working file; empty otherwise.
-    QString keptEncode() const { return m_strKeptEncode; }
+    // Where the last convert's finished encode is, as the tool told it: the output, or its working file when the tool
+    // was to leave it there or could not name it (errorText() says why); empty when it finished none.
+    QString encodeFile() const { return m_strEncodeFile; }
+    // Whether the tool flushed that encode to the disk, and its folder's entry where it named it. A flush that failed
+    // is final: the encode stays, but is no result (errorText() says why).
+    bool encodeFlushed() const { return m_bEncodeFlushed; }
     // With setMeasurePeak: the largest absolute value a whole decode of the last convert's result gives, as the tool
     // told it; -1 when it told none.
     float decodedPeak() const { return m_fDecodedPeak; }
@@ -60,11 +66,13 @@ private:
     float m_fGain = 1.0f;
     int m_nParts = 1;
     bool m_bMeasurePeak = false;
+    bool m_bKeepWorkingName = false;
     ProcessGroups* m_pGroups = nullptr;
     CoreLender* m_pLender = nullptr;
     QString m_strErrorText;
     bool m_bWorkingNameTaken = false;
-    QString m_strKeptEncode;
+    QString m_strEncodeFile;
+    bool m_bEncodeFlushed = false;
     float m_fDecodedPeak = -1.0f;
     float m_fStopAbove = 0.0f;
     float m_fPassedPeak = -1.0f;

@@ -30,9 +30,16 @@ public:
     // Runs the key tests over the items, in order, as readFromAV does.
     void readFromItems(const MetaItemList& items);
 
-    // Writes the model's items into the M4A file target. The target is replaced only by a complete tagged
-    // copy; on failure it stays as it was. False when there is nothing to write or the write failed.
+    // Writes the model's items into the M4A file target: a complete tagged copy on the disk (writeTaggedCopy), then
+    // the target removed and the copy moved to its name, and the folder flushed. False, with writeError(), when there
+    // is nothing to write or the write failed; the target stays as it was unless the copy could not take its name.
     bool writeToM4A(const QString& target);
+    // Writes a copy of the M4A file target with the model's items beside it, flushed to the disk, named like target
+    // without its last suffix followed by "_temp.", six letters or digits and ".m4a"; target stays as it is. The
+    // copy's name, or empty with writeError() when there is nothing to write or the write failed.
+    QString writeTaggedCopy(const QString& target);
+    // Why the last write failed; empty after one that succeeded.
+    QString writeError() const { return m_strWriteError; }
     // The filled copies of the template items that writeToM4A writes.
     MetaItemList m4aItems(const MetaItemList& templateItems) const;
     // readFrom(source), then writeToM4A(target); returns the latter.
@@ -91,6 +98,8 @@ private:
     void readGenre(const MetaItem& item);
     void readArtwork(const MetaItem& item);
     void readTempo(const MetaItem& item);
+
+    QString m_strWriteError;
 };
 
 } // namespace ZADovuzIdida

@@ -11,7 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <unistd.h>
 
 namespace ZADovuzIdida {
 
@@ -106,9 +107,11 @@ bool copyFile(QFile* source, QFile* target)
 
 bool NativeMetaTags::writeTo(const QString& path)
 {
-    if (path.toLower().endsWith(QLatin1String(".mp3")))
-        return writeToMP3(path);
-    return writeToM4A(path);
+    if (!path.toLower().endsWith(QLatin1String(".mp3")))
+        return writeToM4A(path);
+    const bool bWritten = writeToMP3(path);
+    m_strWriteError = bWritten ? QString() : tr("the file can not be rewritten");
+    return bWritten;
 }
 
 MetaItemList NativeMetaTags::templateItems() const
@@ -232,44 +235,71 @@ QByteArray NativeMetaTags::countPair(const QString& text, int size) const
     return bytes;
 }
 
-bool NativeMetaTags::writeToM4A(const QString& target)
+QString NativeMetaTags::writeTaggedCopy(const QString& target)
 {
+    m_strWriteError.clear();
+    const auto fail = [this](const QString& reason) {
+        m_strWriteError = reason;
+        qDebug() << "NativeMetaTags:" << reason;
+        return QString();
+    };
     if (!isMetaDataAvailable()) {
         qDebug() << "!!!NMO METADATA";
-        return false;
+        return fail(tr("there are no tags to write"));
     }
     const MetaItemList items = m4aItems(templateItems());
 
     const QFileInfo info(target);
     QFile source(target);
-    if (!info.isFile() || !source.open(QIODevice::ReadOnly)) {
-        qDebug() << "NativeMetaTags: cannot read" << target;
-        return false;
-    }
+    if (info.isDir())
+        return fail(qt_error_string(EISDIR));
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
     // A unique name beside the target, so that no other file of the run can be overwritten.
     QTemporaryFile copy(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
                         QLatin1String("_temp.XXXXXX.m4a"));
     copy.setAutoRemove(false);
-    if (!copy.open()) {
-        qDebug() << "NativeMetaTags: cannot create a temporary file beside" << target;
-        return false;
-    }
+    if (!copy.open())
+        return fail(copy.errorString());
     const QString temporary = copy.fileName();
-    bool ok = copyFile(&source, &copy);
-    ok = ok && copy.flush();
+    QString reason;
+    if (!copyFile(&source, &copy) || !copy.flush())
+        reason = copy.error() != QFileDevice::NoError ? copy.errorString() : source.errorString();
     copy.close();
     // A drive that keeps no modes refuses the target's; the tags are worth more than the mode.
     copy.setPermissions(info.permissions());
-    ok = ok && TagLibMp4Writer::write(temporary, items);
+    if (reason.isEmpty() && !TagLibMp4Writer::write(temporary, items))
+        reason = tr("it can not be read or saved as MP4");
     // The tagged data reaches the disk before its name does.
-    ok = ok && MTools::DurableFiles::flushFile(temporary);
-    ok = ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
-    ok = ok && MTools::DurableFiles::flushFolder(info.absolutePath());
-    if (!ok) {
-        qDebug() << "NativeMetaTags: tags not written into" << target;
-        QFile::remove(temporary);
+    if (reason.isEmpty() && !MTools::DurableFiles::flushFile(temporary))
+        reason = tr("the tagged copy can not be flushed to the disk");
+    if (reason.isEmpty())
+        return temporary;
+    QFile::remove(temporary);
+    return fail(reason);
+}
+
+bool NativeMetaTags::writeToM4A(const QString& target)
+{
+    const QString copy = writeTaggedCopy(target);
+    if (copy.isEmpty())
+        return false;
+    // ntfs-3g replaces a file through a temporary name 19 bytes longer than its own, which long names do not
+    // survive: the target goes first, and the copy takes its name without replacing anything.
+    if (::unlink(QFile::encodeName(target).constData()) != 0) {
+        m_strWriteError = qt_error_string(errno);
+        QFile::remove(copy);
+        return false;
     }
-    return ok;
+    if (const int error = MTools::DurableFiles::moveNoReplace(copy, target)) {
+        m_strWriteError = qt_error_string(error) + tr("; the tagged copy is kept as ") + copy;
+        return false;
+    }
+    if (!MTools::DurableFiles::flushFolder(QFileInfo(target).absolutePath())) {
+        m_strWriteError = tr("the folder can not be flushed to the disk");
+        return false;
+    }
+    return true;
 }
 
 bool NativeMetaTags::copyAVAssets(const QString& source, const QString& target)
