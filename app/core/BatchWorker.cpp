@@ -339,7 +339,7 @@ void BatchWorker::copyFiles(const QVector<QString>& files, const QString& runFol
         const QString folder = targetFolder(file, runFolder);
         if (makeTargetFolder(folder, m_strErrors)) {
             QString reason;
-            FileCopy::copy(file, folder, info.completeBaseName(), ext, &reason);
+            FileCopy::copy(file, folder, info.completeBaseName(), ext, &reason, &m_bStop);
             if (!reason.isEmpty())
                 slotAppendError(tr("Can not copy: ") + file + tr(" (") + reason + tr(")\n"));
         }

@@ -54,7 +54,8 @@ public:
 
     // Thread-safe. A stop skips the files that have not begun their second pass (one waiting for free space too),
     // ends the second passes beside the file shown, lets the shown file finish and the running encodes end (a paused
-    // run goes on for that), then ends the run without copying. Finished results stay.
+    // run goes on for that), then ends the run without copying: a copy under way is ended and leaves nothing.
+    // Finished results stay.
     void stop();
     // Thread-safe. As stop(), but the file shown and the encodes are dropped too, their encoders ended and their
     // files removed; finished results stay.
