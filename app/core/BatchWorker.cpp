@@ -10,6 +10,7 @@
 #include "OutputNames.h"
 #include "ProductVariant.h"
 #include "RunOrder.h"
+#include "SpaceGate.h"
 
 #include <MTools/ToolsCommon.h>
 #include <VUVararer/App.h>
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
@@ -108,13 +108,14 @@ void BatchWorker::slotDoWork()
                     std::lock_guard<std::mutex> lock(m_jobsMutex);
                     m_jobsChanged.notify_all();
                 });
-                EncodeQueue encodes(cores, int(order.size()), [&](int place, const QString& lines) {
+                SpaceGate gate(expectedNeeds(order));
+                EncodeQueue encodes(cores, gate, int(order.size()), [&](int place, const QString& lines) {
                     vecLines[order[size_t(place)]] = lines;
                     // A file that ends after a stop counts for no progress.
                     if (!m_bStop)
                         emitTotalProgress(++nDone, nSteps);
                 });
-                convertInputs(jobs, order, encodes, cores);
+                convertInputs(jobs, order, encodes, cores, gate);
             }
             for (const QString& lines : qAsConst(vecLines))
                 m_strErrors += lines;
@@ -177,7 +178,7 @@ std::vector<std::unique_ptr<ConversionJob>> BatchWorker::planJobs(const QString&
 }
 
 void BatchWorker::convertInputs(std::vector<std::unique_ptr<ConversionJob>>& jobs, const std::vector<int>& order,
-                                EncodeQueue& encodes, CoreBudget& cores)
+                                EncodeQueue& encodes, CoreBudget& cores, SpaceGate& gate)
 {
     const int nFiles = int(order.size());
     {
@@ -186,6 +187,7 @@ void BatchWorker::convertInputs(std::vector<std::unique_ptr<ConversionJob>>& job
     }
     m_pEncodes = &encodes;
     m_pCores = &cores;
+    m_pGate = &gate;
     const auto jobAt = [&jobs, &order](int place) -> ConversionJob& { return *jobs[size_t(order[size_t(place)])]; };
     QThreadPool lanes;
     lanes.setMaxThreadCount(cores.cores());
@@ -234,36 +236,20 @@ void BatchWorker::convertInputs(std::vector<std::unique_ptr<ConversionJob>>& job
         m_fPeak = job.analysis.peak;
         m_nNumSamples = job.analysis.count;
         jobs[size_t(order[size_t(nPassed++)])].reset();
-        encodes.reportUpTo(nPassed);
         if (m_bStop)
             break;
         showJob(nPassed, nPassed < nBegun ? &jobAt(nPassed) : nullptr);
     }
     lanes.waitForDone();
-    // Files after the one a stop came in were converted beside it only: their encodes end, and nothing of them stays.
-    if (m_bStop)
-        encodes.dropFrom(nPassed);
-    encodes.waitForAll(nBegun);
     m_pEncodes = nullptr;
     m_pCores = nullptr;
+    m_pGate = nullptr;
 }
 
 void BatchWorker::handOver(ConversionJob& job)
 {
-    // A paused run starts no encode.
     waitWhilePaused();
-    // A stop drops the files converted beside the one shown.
-    if (m_bStop && !isShown(job)) {
-        if (job.pWritten)
-            job.pWritten->discard();
-        m_pEncodes->drop(job.index, job.reserve);
-        return;
-    }
-    // The output may have taken another name than the one planned.
-    const QString target = job.pWritten ? job.pWritten->outputFile() : QString();
-    m_pEncodes->add(job.index, std::move(job.pWritten), job.lines, job.reserve);
-    if (m_bStop && ProductVariant::kind() != ProductVariant::M4a && !target.isEmpty())
-        QFile::remove(target);
+    m_pEncodes->add(job.index, std::move(job.pWritten), job.lines);
 }
 
 void BatchWorker::showText(ConversionJob& job, const QString& text)
@@ -353,7 +339,7 @@ void BatchWorker::copyFiles(const QVector<QString>& files, const QString& runFol
         const QString folder = targetFolder(file, runFolder);
         if (makeTargetFolder(folder, m_strErrors)) {
             QString reason;
-            FileCopy::copy(file, folder, info.completeBaseName(), ext, &reason);
+            FileCopy::copy(file, folder, info.completeBaseName(), ext, &reason, &m_bStop);
             if (!reason.isEmpty())
                 slotAppendError(tr("Can not copy: ") + file + tr(" (") + reason + tr(")\n"));
         }

@@ -20,6 +20,7 @@
 class CoreBudget;
 class EncodeQueue;
 class GeneralOutput;
+class SpaceGate;
 struct ConversionJob;
 
 namespace ZADovuzIdida {
@@ -51,12 +52,13 @@ public:
     // Replaces the decoder of convert() and initAudioFileInfo() (the worker takes ownership); for tests.
     void setDecoder(ZADovuzIdida::NativeAudioDecoderBase* pDecoder);
 
-    // Thread-safe. A stop ends a free-space wait, lets the shown file finish its second pass and the running
-    // encodes end (a paused run goes on for that), drops the files after it, encoded beside it or not, then ends
-    // the run.
+    // Thread-safe. A stop skips the files that have not begun their second pass (one waiting for free space too),
+    // ends the second passes beside the file shown, lets the shown file finish and the running encodes end (a paused
+    // run goes on for that), then ends the run without copying: a copy under way is ended and leaves nothing.
+    // Finished results stay.
     void stop();
-    // Thread-safe. Ends the run at once: every file being converted or encoded is dropped, its encoder ended and
-    // its files removed; complete results stay, but for those of files after the one shown.
+    // Thread-safe. As stop(), but the file shown and the encodes are dropped too, their encoders ended and their
+    // files removed; finished results stay.
     void cancel();
     // Thread-safe. Holds the files being converted before their next block and in the free-space wait, and
     // suspends the running encoders.
@@ -113,12 +115,12 @@ private:
     // decided; the run folder is new, so no file of the run can take a name another one was given.
     std::vector<std::unique_ptr<ConversionJob>> planJobs(const QString& runFolder);
     // The planned jobs in order (list indices): each begins on a core of cores, the files are converted side by
-    // side, each passes the gate (free space) as soon as its first pass ends and reaches the encodes as soon as its
-    // second ends; the first file in that order whose passes have not ended is the one shown.
+    // side, each passes the gate as soon as its first pass has ended and its space is free, and reaches the encodes
+    // as soon as its second pass has ended; the first file in that order whose passes have not ended is the one shown.
     void convertInputs(std::vector<std::unique_ptr<ConversionJob>>& jobs, const std::vector<int>& order,
-                       EncodeQueue& encodes, CoreBudget& cores);
-    // On the job's thread once its passes have ended: its outcome and core go to the encodes, or, when a stop drops
-    // it beside the file shown, nothing of it is kept.
+                       EncodeQueue& encodes, CoreBudget& cores, SpaceGate& gate);
+    // On the job's thread once its passes have ended: waits while the run is paused, then hands the job's outcome,
+    // core and space to the encodes.
     void handOver(ConversionJob& job);
     // A file on the worker's own decoder, at once: the first pass alone without a target, else the whole
     // conversion; its lines join the errors text.
@@ -137,11 +139,14 @@ private:
     // Before a block: holds a paused file; false when a stop drops it (every file but the shown one). The shown
     // file's first pass runs to its end.
     bool goOn(ConversionJob& job, bool bFirstPass);
-    // In a run, waits for the gate, free of other files, and takes the free space of needed bytes; false when the
-    // file is to be skipped.
+    // Takes the free space of needed bytes at the gate, in a run beside the other files, and waits for the user
+    // while the drive has too little; false when the file is to be skipped.
     bool passGate(ConversionJob& job, qint64 needed);
-    // Waits while there is not enough space for needed bytes in folder; false when the file is to be skipped.
-    bool waitForFreeSpace(ConversionJob& job, const QString& folder, qint64 needed);
+    // Disk space the intermediate of count values and its result take while the file is written and encoded.
+    qint64 neededBytes(qint64 count) const;
+    // The space each file of the run, in order (list indices), is expected to need by the durations the list
+    // knows; where it does not know, the most any file can need.
+    std::vector<qint64> expectedNeeds(const std::vector<int>& order) const;
     void waitWhilePaused();
     QString damagedLine(const QString& source) const;
     // What the job shows while it is the file shown; emitted at once when it is.
@@ -174,12 +179,12 @@ private:
     float m_fPeak = 0.0f;
     qint64 m_nNumSamples = 0;
     QString m_strErrors;
-    // During the files of a run: their encodes; under the mutex, the jobs' shown state and done flags and the index
-    // of the file shown; the gate, held by the file that tells the free space.
+    // During the files of a run: their encodes, cores and free-space gate; under the mutex, the jobs' shown state
+    // and done flags and the index of the file shown.
     EncodeQueue* m_pEncodes = nullptr;
     CoreBudget* m_pCores = nullptr;
+    SpaceGate* m_pGate = nullptr;
     std::mutex m_jobsMutex;
     std::condition_variable m_jobsChanged;
     int m_nShown = 0;
-    std::mutex m_gateMutex;
 };

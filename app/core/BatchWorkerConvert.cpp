@@ -10,6 +10,7 @@
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
+#include "SpaceGate.h"
 
 #include <ZADovuzIdida/NativeAudioDecoderBase.h>
 #include <ZADovuzIdida/_VozIdavi/Common/EBUEnvelope.h>
@@ -182,11 +183,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
 
-    const int channels = std::max(m_format.channels, 1);
-    const qint64 valuesPerSecond = qint64(std::max(m_format.sampleRate, 1)) * channels;
-    const qint64 resultBytes = qint64(double(m_format.bitRate) / 8.0 * double(count) / double(valuesPerSecond));
-    const qint64 needed = count * m_format.bitsPerSample / 8 + resultBytes + SpaceMargin;
-    if (!passGate(job, needed) || m_bStop)
+    if (!passGate(job, neededBytes(count)) || m_bStop)
         return;
 
     showText(job, QFileInfo(job.source).completeBaseName());
@@ -280,37 +277,47 @@ bool BatchWorker::goOn(ConversionJob& job, bool bFirstPass)
     return !job.bDropped;
 }
 
+qint64 BatchWorker::neededBytes(qint64 count) const
+{
+    const qint64 valuesPerSecond = qint64(std::max(m_format.sampleRate, 1)) * std::max(m_format.channels, 1);
+    const qint64 resultBytes = qint64(double(m_format.bitRate) / 8.0 * double(count) / double(valuesPerSecond));
+    return count * m_format.bitsPerSample / 8 + resultBytes + SpaceMargin;
+}
+
+std::vector<qint64> BatchWorker::expectedNeeds(const std::vector<int>& order) const
+{
+    const qint64 valuesPerSecond = qint64(std::max(m_format.sampleRate, 1)) * std::max(m_format.channels, 1);
+    // Longer files are refused before the gate.
+    const qint64 most = neededBytes(qint64(0xFFFFFFFF) * 8 / std::max(m_format.bitsPerSample, 8));
+    std::vector<qint64> needs;
+    for (const int index : order) {
+        const qint64 seconds = index < m_vecInputDurations.size() ? m_vecInputDurations[index] : -1;
+        // Whole seconds, cut short, and a container's estimate at times: a second and a sixteenth more.
+        needs.push_back(seconds < 0 ? most
+                                    : std::min(most, neededBytes((seconds + 1 + seconds / 16) * valuesPerSecond)));
+    }
+    return needs;
+}
+
 bool BatchWorker::passGate(ConversionJob& job, qint64 needed)
 {
     const QString folder = QFileInfo(job.target).absolutePath();
-    if (job.bDirect)
-        return waitForFreeSpace(job, folder, needed);
-    // One file at a time tells the space and takes its share, in the order their first passes end.
-    std::lock_guard<std::mutex> gate(m_gateMutex);
-    if (m_bStop || !waitForFreeSpace(job, folder, needed))
-        return false;
-    m_pEncodes->reserve(needed);
-    job.reserve = needed;
-    return true;
-}
-
-bool BatchWorker::waitForFreeSpace(ConversionJob& job, const QString& folder, qint64 needed)
-{
+    // A file converted on its own is alone at a gate of its own.
+    SpaceGate ownGate(std::vector<qint64>{0});
+    SpaceGate& gate = job.bDirect ? ownGate : *m_pGate;
+    const int place = job.bDirect ? 0 : job.index;
+    const auto available = [&] { return availableBytes(folder); };
     for (;;) {
-        const qint64 available = availableBytes(folder);
-        const qint64 reserved = job.bDirect ? 0 : m_pEncodes->reservedBytes();
-        if (available < 0) {
+        switch (gate.take(place, needed, available, m_bStop)) {
+        case SpaceGate::Answer::Taken:
+            return true;
+        case SpaceGate::Answer::Stopped:
+            return false;
+        case SpaceGate::Answer::Unknown:
             job.lines += tr("Can not read the free space of the folder: ") + folder + tr("\n");
             return false;
-        }
-        if (needed + reserved < available)
-            return true;
-        // Files being written or encoded may be what fills the disk: the space is told again once they have ended.
-        if (reserved > 0) {
-            m_pEncodes->waitUntilUnreserved(m_bStop);
-            if (m_bStop)
-                return false;
-            continue;
+        case SpaceGate::Answer::Short:
+            break;
         }
         m_bPause = true;
         emit notEnoughtFreeSpace();

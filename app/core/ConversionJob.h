@@ -44,9 +44,8 @@ struct ConversionJob
     bool bDropped = false;
     Analysis analysis;
     QString lines;
-    // After the second pass: the output whose intermediate is written and the disk space its encode may take.
+    // After the second pass: the output whose intermediate is written.
     std::unique_ptr<GeneralOutput> pWritten;
-    qint64 reserve = 0;
     // The text and percent the file would show while it is the one shown; guarded by the worker.
     QString text;
     int percent = 0;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Bytes of a copy written out to the disk at a time.
+constexpr off_t WriteBackWindow = off_t(8) << 20;
+
 // Closes a descriptor when it goes.
 struct Descriptor
 {
@@ -30,12 +33,13 @@ struct Descriptor
 } // namespace
 
 QString FileCopy::copy(const QString& source, const QString& folder, const QString& base, const QString& ext,
-                       QString* pReason)
+                       QString* pReason, const std::atomic<bool>* pStop)
 {
     QString partial;
     // Of a name being made, the reason tells the characters a drive refuses in it.
     const auto fail = [&](int error, const QString& made = QString()) {
-        *pReason = made.isEmpty() ? qt_error_string(error) : OutputNames::reason(error, made);
+        if (error != ECANCELED)
+            *pReason = made.isEmpty() ? qt_error_string(error) : OutputNames::reason(error, made);
         if (!partial.isEmpty())
             ::unlink(QFile::encodeName(partial).constData());
         return QString();
@@ -66,8 +70,11 @@ QString FileCopy::copy(const QString& source, const QString& folder, const QStri
         return fail(error);
     // A drive that keeps no modes refuses the source's; the copy is worth more than its mode.
     ::fchmod(out.fd, info.st_mode & 0777);
-    if (!pour(in.fd, out.fd) || ::fdatasync(out.fd) != 0)
-        return fail(errno);
+    error = pour(in.fd, out.fd, pStop);
+    if (error == 0 && ::fdatasync(out.fd) != 0)
+        error = errno;
+    if (error != 0)
+        return fail(error);
     // A name taken meanwhile stays as it is; the copy takes the next free one.
     QString name;
     error = OutputNames::giveFreeName(
@@ -92,24 +99,40 @@ int FileCopy::giveName(int fd, const QString& partial, const QString& name)
     return 0;
 }
 
-bool FileCopy::pour(int in, int out)
+int FileCopy::pour(int in, int out, const std::atomic<bool>* pStop)
 {
     char block[1 << 16];
+    off_t nPoured = 0;
     for (;;) {
+        if (pStop && *pStop)
+            return ECANCELED;
         const ssize_t nRead = ::read(in, block, sizeof block);
         if (nRead == 0)
-            return true;
+            return 0;
         if (nRead < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
         for (ssize_t nDone = 0; nDone < nRead;) {
             const ssize_t nWritten = ::write(out, block + nDone, size_t(nRead - nDone));
             if (nWritten > 0)
                 nDone += nWritten;
-            else if (nWritten == 0 || errno != EINTR)
-                return false;
+            else if (nWritten == 0)
+                return EIO;
+            else if (errno != EINTR)
+                return errno;
+        }
+        const off_t nBefore = nPoured;
+        nPoured += nRead;
+        // Each window filled starts on its way to the disk, and the one before it is waited for: however large the
+        // copy, the flush at its end is short.
+        if (nPoured / WriteBackWindow != nBefore / WriteBackWindow) {
+            const off_t end = nPoured / WriteBackWindow * WriteBackWindow;
+            ::sync_file_range(out, end - WriteBackWindow, WriteBackWindow, SYNC_FILE_RANGE_WRITE);
+            if (end >= 2 * WriteBackWindow)
+                ::sync_file_range(out, end - 2 * WriteBackWindow, WriteBackWindow,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         }
     }
 }

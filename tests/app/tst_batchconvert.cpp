@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include <csignal>
@@ -1012,6 +1013,50 @@ private slots:
         while (it.hasNext())
             left << it.next().section('/', -1);
         QCOMPARE(left, QStringList{"notes.txt"});
+    }
+
+    void testStopDuringCopy_data()
+    {
+        QTest::addColumn<bool>("fuse");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("exfat-fuse") << true;
+    }
+
+    // Stopped while it copies a large file, the run ends the copy and leaves nothing of it, unnamed or working file.
+    void testStopDuringCopy()
+    {
+        QFETCH(bool, fuse);
+        const QString folder = m_dir.filePath(QString("stopped copy/%1/").arg(QTest::currentDataTag()));
+        QFile big(folder + "big.bin");
+        QVERIFY(QDir().mkpath(folder) && big.open(QIODevice::WriteOnly) && big.resize(qint64(512) << 20));
+        big.close();
+        TestKit::FuseDrive drive(TestKit::FuseDrive::Exfat, folder + "drive", qint64(1) << 30);
+        QString why;
+        if (fuse && !drive.mount(&why))
+            QSKIP(qPrintable("the drive can not be mounted: " + why));
+        const QString out = fuse ? drive.path() : folder + "out/";
+        store({{"DestinationPath", out}, {"KeyCopyEntireContentActive", true}, {"KeyFolderStructureActive", false}});
+        BatchWorker worker;
+        worker.setUnsuportedFiles({big.fileName(), m_dir.filePath("in/tone.wav")});
+        std::thread run([&] { worker.slotDoWork(); });
+        // The files this process writes under out, named or not, as its descriptors show them.
+        const auto written = [&out] {
+            qint64 most = 0;
+            for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System))
+                if (QFile::symLinkTarget(fd.filePath()).startsWith(out))
+                    most = std::max(most, fd.size());
+            return most;
+        };
+        const bool bUnderWay = QTest::qWaitFor([&] { return written() >= (16 << 20); }, 60000);
+        worker.stop();
+        run.join();
+        QVERIFY(bUnderWay);
+        QStringList left;
+        QDirIterator it(out, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        QCOMPARE(left, QStringList());
+        QCOMPARE(worker.errors(), QString());
     }
 
     void testMirroring()

@@ -402,8 +402,13 @@ private slots:
                         Qt::DirectConnection);
                 });
         QVERIFY(stopped->bFinished);
-        QCOMPARE(tree(stopped->runFolder), QStringList{"fade.m4a"});
-        checkAac(stopped->runFolder + "fade.m4a", 44100, 3.0);
+        // The file shown is finished, and so are those whose passes had ended beside it.
+        const QStringList results = tree(stopped->runFolder);
+        QVERIFY(results.contains("fade.m4a"));
+        for (const QString& result : results) {
+            QVERIFY2(QStringList({"fade.m4a", "fade 2.m4a", "fade 3.m4a"}).contains(result), qPrintable(result));
+            checkAac(stopped->runFolder + result, 44100, 3.0);
+        }
         QCOMPARE(stopped->count("current:COPYING"), 0);
         // The file the run stopped in counts for no progress.
         QCOMPARE(stopped->events.filter(QRegularExpression("^total:")), QStringList{"total:100"});

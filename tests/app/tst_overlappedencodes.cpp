@@ -1,9 +1,12 @@
+#include "FuseDrive.h"
 #include "TestMain.h"
+#include "Tools.h"
 
 #include <core/BatchRun.h>
 #include <core/BatchWorker.h>
 #include <core/ConversionSettings.h>
 #include <core/CoreBudget.h>
+#include <core/FreeSpace.h>
 #include <core/GeneralOutput.h>
 
 #include <VUVararer/App.h>
@@ -12,6 +15,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,15 +34,20 @@ struct EncodeStats
     std::atomic<int> nEnded{0};
     std::atomic<int> nRunning{0};
     std::atomic<int> nMostRunning{0};
-    // What the worker's free-space query answers.
+    // What the worker's free-space query answers; with a capacity, that less what the run folder holds; on a real
+    // drive, the drive's answer. How often it was asked.
     qint64 nAvailable = qint64(1) << 40;
+    qint64 nCapacity = 0;
+    bool bRealDrive = false;
+    std::atomic<int> nAsked{0};
     // The durations the list knows, by source name; others are unknown.
     QHash<QString, qint64> seconds;
     // Called in the encode's thread as the given encode (from 1) starts.
     std::function<void(int)> onStart;
-    // When set, the pass (1 or 2) of a source named "slow" opens only once two encodes have ended and the test lets
-    // it go, or after 20 s.
+    // When set, the pass (1 or 2) of a source named "slow" opens only once nHeldUntilEnded encodes have ended and the
+    // test lets it go, or once the free space has been asked 30 times, or after 20 s.
     int nHeldPass = 0;
+    int nHeldUntilEnded = 2;
     std::atomic<bool> bHeldByTest{false};
     std::atomic<bool> bSlowPassesEnded{false};
     // The most encodes running at once before the slow file's passes ended.
@@ -51,7 +60,8 @@ void raiseMost(std::atomic<int>& most, int value)
         most.compare_exchange_weak(seen, value);
 }
 
-// Plays a constant for a length told by the name, after a short wait; names with "silent" play nothing.
+// Plays a constant for a length told by the name, after a short wait: 15 s for "long", 5 s for "short", nothing for
+// "silent", else well below a second.
 class NamedDecoder : public ZADovuzIdida::NativeAudioDecoderBase
 {
 public:
@@ -60,12 +70,17 @@ public:
     {
         m_bSlow = path.contains("slow");
         if (m_bSlow && ++m_nPass == m_pStats->nHeldPass)
-            for (int n = 0; (m_pStats->nEnded < 2 || m_pStats->bHeldByTest) && n < 2000; ++n)
+            for (int n = 0; (m_pStats->nEnded < m_pStats->nHeldUntilEnded || m_pStats->bHeldByTest) &&
+                            m_pStats->nAsked < 30 && n < 2000;
+                 ++n)
                 QThread::msleep(10);
         raiseMost(m_pStats->nMostDecoding, ++m_pStats->nDecoding);
         QThread::msleep(5);
         m_nPosition = 0;
-        m_nLength = path.contains("silent") ? 0 : 20000 + 2000 * int(qHash(path) % 16);
+        m_nLength = path.contains("silent")  ? 0
+                    : path.contains("long")  ? 15 * 88200
+                    : path.contains("short") ? 5 * 88200
+                                             : 20000 + 2000 * int(qHash(path) % 16);
     }
     int read(float* buffer, int count) override
     {
@@ -89,7 +104,8 @@ private:
     int m_nLength = 0;
 };
 
-// An encoder that takes a random time, refuses sources named "fail..." and else copies the intermediate.
+// An encoder that takes a random time, refuses sources named "fail..." and else keeps the first eleventh of the
+// intermediate, about what an AAC result at 128 kbit/s takes.
 class SlowOutput : public GeneralOutput
 {
 public:
@@ -108,7 +124,8 @@ protected:
         if (m_pStats->onStart)
             m_pStats->onStart(nth);
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") && QFile::copy(input, output);
+        const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") &&
+                         TestKit::writeFile(output, TestKit::readFile(input).left(int(QFileInfo(input).size() / 11)));
         if (!bOk)
             *pReason = "refused";
         --m_pStats->nRunning;
@@ -132,7 +149,18 @@ protected:
         return new SlowOutput(target, ConversionSettings::targetFormat(), m_pStats);
     }
     int encodeSlots() const override { return m_nSlots; }
-    qint64 availableBytes(const QString&) const override { return m_pStats->nAvailable; }
+    qint64 availableBytes(const QString& folder) const override
+    {
+        ++m_pStats->nAsked;
+        if (m_pStats->bRealDrive)
+            return BatchWorker::availableBytes(folder);
+        if (m_pStats->nCapacity == 0)
+            return m_pStats->nAvailable;
+        qint64 used = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            used += file.size();
+        return m_pStats->nCapacity - used;
+    }
 
 private:
     int m_nSlots;
@@ -391,27 +419,38 @@ private slots:
         QVERIFY(reference.errors.startsWith("Settings error, can not create: OUT/fail slow.m4a (refused)\n"));
     }
 
-    // Stopped while files after the one shown have been encoded beside it: only the shown file's result stays, and
-    // nothing of the others is reported.
-    void testStopBesidePasses()
+    // Stopped while files after the one shown have been encoded beside it: the shown file is finished, and the
+    // results made beside it stay, complete, and are reported.
+    void testStopKeepsResults()
     {
+        const QStringList names{"slow.wav", "fail1.wav", "b.wav", "c.wav", "fail2.wav", "d.wav", "e.wav"};
+        EncodeStats single;
+        const Outcome reference = run(1, &single, {}, names);
+        QVERIFY(QDir(m_dir.path() + "/out/").removeRecursively());
         EncodeStats stats;
         stats.nHeldPass = 2;
         stats.bHeldByTest = true;
-        const Outcome outcome = run(4, &stats,
-                                    [&](BatchRun*&, BatchWorker* pWorker) {
-                                        if (stats.nEnded < 2)
-                                            return false;
-                                        pWorker->stop();
-                                        stats.bHeldByTest = false;
-                                        return true;
-                                    },
-                                    {"slow.wav", "fail1.wav", "b.wav", "c.wav", "fail2.wav", "d.wav", "e.wav"});
+        QStringList finished;
+        const Outcome outcome = run(
+            4, &stats,
+            [&](BatchRun*&, BatchWorker* pWorker) {
+                finished = filesIn(m_dir.path() + "/out/").filter(".m4a ");
+                if (stats.nEnded < 2 || finished.isEmpty())
+                    return false;
+                pWorker->stop();
+                stats.bHeldByTest = false;
+                return true;
+            },
+            names);
         QVERIFY(outcome.bFinished);
         QCOMPARE(stats.nEnded.load(), stats.nStarted.load());
-        QCOMPARE(outcome.files.size(), 1);
-        QVERIFY2(outcome.files.first().startsWith("slow.m4a "), qPrintable(outcome.files.first()));
-        QCOMPARE(outcome.errors, QString());
+        for (const QString& file : finished)
+            QVERIFY2(filesIn(m_dir.path() + "/out/").contains(file), qPrintable(file));
+        QVERIFY(outcome.files.contains(reference.files.filter(QRegularExpression("^slow.m4a ")).value(0)));
+        for (const QString& file : outcome.files)
+            QVERIFY2(reference.files.contains(file), qPrintable(file));
+        for (const QString& line : outcome.errors.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(reference.errors.contains(line), qPrintable(line));
         QCOMPARE(outcome.totals, QStringList{"100"});
         QCOMPARE(outcome.shown, QStringList{"slow"});
     }
@@ -428,6 +467,57 @@ private slots:
         QVERIFY(!outcome.bSpaceLacking);
         QCOMPARE(outcome.files, reference.files);
         QCOMPARE(outcome.errors, reference.errors);
+    }
+
+    void testSpaceInRunOrder_data()
+    {
+        QTest::addColumn<bool>("realDrive");
+        QTest::addColumn<bool>("durations");
+        QTest::newRow("durations known") << false << true;
+        QTest::newRow("durations unknown") << false << false;
+        QTest::newRow("exfat-fuse") << true << true;
+    }
+
+    // Room for the long first file alone, whose first pass ends after six short files': they wait for it, and
+    // every file is converted with no lack of space. Where one is told, the user stops the run.
+    void testSpaceInRunOrder()
+    {
+        QFETCH(bool, realDrive);
+        QFETCH(bool, durations);
+        const QStringList names{"long slow.wav", "short 1.wav", "short 2.wav", "short 3.wav",
+                                "short 4.wav",   "short 5.wav", "short 6.wav"};
+        EncodeStats stats;
+        stats.nHeldPass = 1;
+        stats.nHeldUntilEnded = 6;
+        stats.nCapacity = 4200000;
+        for (const QString& name : names)
+            stats.seconds[name] = durations ? (name.startsWith("long") ? 15 : 5) : -1;
+        const auto restore = qScopeGuard(
+            [this] { VUVararer::App::theApp()->setSettingsValue("DestinationPath", m_dir.path() + "/out/"); });
+        std::unique_ptr<TestKit::FuseDrive> drive;
+        if (realDrive) {
+            drive = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Exfat, m_dir.filePath("exfat"));
+            QString why;
+            if (!drive->mount(&why))
+                QSKIP(qPrintable("the drive can not be mounted: " + why));
+            const qint64 filler = FreeSpace::available(drive->path()) - stats.nCapacity;
+            QVERIFY(TestKit::writeFile(drive->path() + "filler", QByteArray(int(filler), '\0')));
+            VUVararer::App::theApp()->setSettingsValue("DestinationPath", drive->path());
+            stats.bRealDrive = true;
+        }
+        const Outcome outcome = run(
+            4, &stats,
+            [](BatchRun*&, BatchWorker* pWorker) {
+                connect(
+                    pWorker, &BatchWorker::notEnoughtFreeSpace, pWorker, [pWorker] { pWorker->stop(); },
+                    Qt::DirectConnection);
+                return true;
+            },
+            names);
+        QVERIFY(outcome.bFinished);
+        QVERIFY(!outcome.bSpaceLacking);
+        QCOMPARE(outcome.errors, QString());
+        QCOMPARE(outcome.files.size(), names.size());
     }
 
     void testInterrupted_data()

@@ -19,7 +19,10 @@ QString findTool(const QString& program)
 
 } // namespace
 
-FuseDrive::FuseDrive(Kind kind, const QString& folder) : m_kind(kind), m_strFolder(QDir::cleanPath(folder)) {}
+FuseDrive::FuseDrive(Kind kind, const QString& folder, qint64 nBytes)
+    : m_kind(kind), m_strFolder(QDir::cleanPath(folder)), m_nBytes(nBytes)
+{
+}
 
 FuseDrive::~FuseDrive()
 {
@@ -48,7 +51,7 @@ bool FuseDrive::mount(QString* pWhy)
 {
     const QString image = m_strFolder + ".img";
     QFile file(image);
-    if (!QDir().mkpath(m_strFolder) || !file.open(QIODevice::WriteOnly) || !file.resize(32 << 20)) {
+    if (!QDir().mkpath(m_strFolder) || !file.open(QIODevice::WriteOnly) || !file.resize(m_nBytes)) {
         *pWhy = "can not make " + image;
         return false;
     }

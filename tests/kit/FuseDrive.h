@@ -10,8 +10,8 @@ class FuseDrive
 public:
     enum Kind { Ntfs, Exfat };
 
-    // The image is folder + ".img"; the drive appears at folder once mounted.
-    FuseDrive(Kind kind, const QString& folder);
+    // The image, of nBytes, is folder + ".img"; the drive appears at folder once mounted.
+    FuseDrive(Kind kind, const QString& folder, qint64 nBytes = qint64(32) << 20);
     // Unmounts the drive and frees its loop device.
     ~FuseDrive();
     FuseDrive(const FuseDrive&) = delete;
@@ -28,6 +28,7 @@ private:
 
     Kind m_kind;
     QString m_strFolder;
+    qint64 m_nBytes;
     QString m_strLoop;
     bool m_bMounted = false;
 };
