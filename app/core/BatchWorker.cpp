@@ -11,6 +11,7 @@
 #include "ProductVariant.h"
 #include "RunOrder.h"
 
+#include <MTools/LocalFileUrl.h>
 #include <MTools/ToolsCommon.h>
 #include <VUVararer/App.h>
 #include <ZADovuzIdida/NativeAudioDecoder.h>
@@ -321,7 +322,7 @@ QString BatchWorker::newPathForForlderStructure(const QString& source, const QSt
     const QString sourceFolder = MTools::ToolsCommon::normalizePath(QFileInfo(source).absolutePath());
     QString result;
     for (const QUrl& url : m_lstDroppedUrls) {
-        const QString local = url.toLocalFile();
+        const QString local = MTools::LocalFileUrl::toPath(url);
         if (local.isEmpty())
             continue;
         const QString dropped = MTools::ToolsCommon::normalizePath(local);

@@ -6,6 +6,7 @@
 #include <core/BatchRun.h>
 #include <core/BatchWorker.h>
 
+#include <MTools/LocalFileUrl.h>
 #include <VUVararer/App.h>
 #include <VUVararer/MMessageBox.h>
 #include <VUVararer/Os.h>
@@ -54,7 +55,7 @@ void MainPage::slotFilesDropped(const QList<QUrl>& urls)
 
 void MainPage::slotFileOpenRequest(const QString& path)
 {
-    m_lstPendingUrls.append(QUrl::fromLocalFile(path));
+    m_lstPendingUrls.append(MTools::LocalFileUrl::fromPath(path));
     m_pOpenTimer->stop();
     m_pOpenTimer->start();
 }

@@ -3,6 +3,8 @@
 #include "MediaCommon.h"
 #include "Native/MediaProbe.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -76,11 +78,12 @@ void MediaSearchDialog::slotStart()
     for (const QUrl& url : urls) {
         if (m_bCancelled)
             break;
-        const QFileInfo info(url.toLocalFile());
+        const QString path = MTools::LocalFileUrl::toPath(url);
+        const QFileInfo info(path);
         if (info.isDir())
-            doSearch(QDir(url.path(QUrl::FullyDecoded)));
+            doSearch(QDir(path));
         else if (info.isFile())
-            queueFile(url.toLocalFile(), info.fileName(), false);
+            queueFile(path, info.fileName(), false);
         else
             qDebug() << "Unknown";
         keepResponsive();
