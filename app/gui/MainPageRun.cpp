@@ -2,6 +2,7 @@
 
 #include "AppSettingsDialog.h"
 #include "BatchDialog.h"
+#include "ErrorsDialog.h"
 
 #include <core/BatchRun.h>
 #include <core/BatchWorker.h>
@@ -50,6 +51,16 @@ void MainPage::slotFilesDropped(const QList<QUrl>& urls)
     m_vecTextFiles = m_pSearchDialog->textFiles();
     m_vecUnsuportedFiles = m_pSearchDialog->unsuportedFiles();
     m_pModel->setPlayList(QStringList(vecInputs.begin(), vecInputs.end()));
+    // What the search could not read is named, never left out in silence.
+    if (!m_pSearchDialog->unreadable().isEmpty()) {
+        ErrorsDialog errors(this);
+        errors.setText(m_pSearchDialog->unreadable());
+        errors.resize(width(), height() / 3);
+        errors.open();
+        QEventLoop errorsLoop;
+        connect(&errors, SIGNAL(finished(int)), &errorsLoop, SLOT(quit()));
+        errorsLoop.exec();
+    }
     m_bIntakeRunning = false;
 }
 
