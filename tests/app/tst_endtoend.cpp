@@ -403,8 +403,7 @@ private slots:
         QString error;
         QVERIFY2(TestKit::makeTone(QFile::decodeName(in + "caf\xE9.wav"), 1.0, 44100, 2, {}, &error),
                  qPrintable(error));
-        QVERIFY(TestKit::makeTone(QFile::decodeName(in + "dossier_\xE9t\xE9/piste_\xE9.flac"), 1.0, 44100, 2,
-                                  {"-c:a", "flac"}, &error));
+        QVERIFY(QFile::copy(m_strIn + "Album/CD2/02.mp3", QFile::decodeName(in + "dossier_\xE9t\xE9/piste_\xE9.mp3")));
         QVERIFY(TestKit::writeFile(QFile::decodeName(in + "dossier_\xE9t\xE9/pochette_\xE9.jpg"), "\xFF\xD8\xFF"));
         QVERIFY(TestKit::writeFile(QFile::decodeName(in + "dossier_\xE9t\xE9/notes_\xE9.txt"), "notes\n"));
         const QSize size(480, 640);
@@ -457,6 +456,9 @@ private slots:
         QCOMPARE(files, expected);
         checkM4a(QFile::decodeName(run + "caf\xE9.m4a"), 1.0);
         checkM4a(QFile::decodeName(run + "dossier_\xE9t\xE9/piste_\xE9.m4a"), 1.0);
+        const QJsonObject tags =
+            TestKit::probeMedia(QFile::decodeName(run + "dossier_\xE9t\xE9/piste_\xE9.m4a"))["tags"].toObject();
+        QCOMPARE(tags["title"].toString(), QString::fromUtf8("Tönë"));
     }
 
     // Drop-downs, dialogs and widgets of the window under the program's style sheet on a real X display: text
