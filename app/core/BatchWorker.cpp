@@ -12,6 +12,7 @@
 #include "RunOrder.h"
 #include "SpaceGate.h"
 
+#include <MTools/LocalFileUrl.h>
 #include <MTools/ToolsCommon.h>
 #include <VUVararer/App.h>
 #include <ZADovuzIdida/NativeAudioDecoder.h>
@@ -307,7 +308,7 @@ QString BatchWorker::newPathForForlderStructure(const QString& source, const QSt
     const QString sourceFolder = MTools::ToolsCommon::normalizePath(QFileInfo(source).absolutePath());
     QString result;
     for (const QUrl& url : m_lstDroppedUrls) {
-        const QString local = url.toLocalFile();
+        const QString local = MTools::LocalFileUrl::toPath(url);
         if (local.isEmpty())
             continue;
         const QString dropped = MTools::ToolsCommon::normalizePath(local);

@@ -6,6 +6,7 @@
 #include <core/BatchRun.h>
 #include <core/BatchWorker.h>
 
+#include <MTools/LocalFileUrl.h>
 #include <VUVararer/App.h>
 #include <VUVararer/Os.h>
 #include <VUVararer/SimpleBookmark.h>
@@ -209,7 +210,7 @@ void MainPage::slotDestinationActivated(int index)
                                                                     destinationPath(), QFileDialog::ShowDirsOnly);
         if (!strFolder.isEmpty()) {
             setDestinationPath(strFolder);
-            m_pBookmark->createBookmark(QUrl::fromLocalFile(destinationPath()));
+            m_pBookmark->createBookmark(MTools::LocalFileUrl::fromPath(destinationPath()));
         }
     }
     refreshDestinationBox();

@@ -2,10 +2,12 @@
 
 #include "AppSettingsDialog.h"
 #include "BatchDialog.h"
+#include "ErrorsDialog.h"
 
 #include <core/BatchRun.h>
 #include <core/BatchWorker.h>
 
+#include <MTools/LocalFileUrl.h>
 #include <VUVararer/App.h>
 #include <VUVararer/MMessageBox.h>
 #include <VUVararer/Os.h>
@@ -49,12 +51,22 @@ void MainPage::slotFilesDropped(const QList<QUrl>& urls)
     m_vecTextFiles = m_pSearchDialog->textFiles();
     m_vecUnsuportedFiles = m_pSearchDialog->unsuportedFiles();
     m_pModel->setPlayList(QStringList(vecInputs.begin(), vecInputs.end()));
+    // What the search could not read is named, never left out in silence.
+    if (!m_pSearchDialog->unreadable().isEmpty()) {
+        ErrorsDialog errors(this);
+        errors.setText(m_pSearchDialog->unreadable());
+        errors.resize(width(), height() / 3);
+        errors.open();
+        QEventLoop errorsLoop;
+        connect(&errors, SIGNAL(finished(int)), &errorsLoop, SLOT(quit()));
+        errorsLoop.exec();
+    }
     m_bIntakeRunning = false;
 }
 
 void MainPage::slotFileOpenRequest(const QString& path)
 {
-    m_lstPendingUrls.append(QUrl::fromLocalFile(path));
+    m_lstPendingUrls.append(MTools::LocalFileUrl::fromPath(path));
     m_pOpenTimer->stop();
     m_pOpenTimer->start();
 }

@@ -1,12 +1,18 @@
 #include <MTools/Base32.h>
 #include <MTools/Base64.h>
+#include <MTools/FileNameCodec.h>
+#include <MTools/LocalFileUrl.h>
 #include <MTools/PhpCompress.h>
 #include <MTools/QByteArrayExtensions.h>
 
 #include "TestMain.h"
 #include "Tools.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QUrl>
 
 #include <iconv.h>
 #include <zlib.h>
@@ -85,6 +91,8 @@ private slots:
     void testUtf16AgainstIconv();
     void testLatin1Fields();
     void testPhpCompress();
+    void testFileNames_data();
+    void testFileNames();
 };
 
 void TestCodecs::testRfc4648_data()
@@ -269,3 +277,79 @@ void TestCodecs::testPhpCompress()
 
 TRELVANIC_TEST_MAIN(TestCodecs)
 #include "tst_codecs.moc"
+
+// File names of several scripts and bytes that are no UTF-8 (lone, cut short, overlong, surrogates, past U+10FFFF),
+// with what Python makes of them: the text its surrogateescape decodes (hex of UTF-16BE) and the file URL.
+void TestCodecs::testFileNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("utf16be");
+    QTest::addColumn<QByteArray>("url");
+    QList<QPair<const char*, QByteArray>> rows = {
+        {"ASCII", "plain #1%.wav"},
+        {"Latin, CJK, Cyrillic, Arabic", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xD0\x9F\xD1\x8F \xD8\xB9\xD8\xB1"},
+        {"BOM, four bytes", "\xEF\xBB\xBF\xF0\x9F\x93\xA9"},
+        {"lone E9", "caf\xE9.mp3"},
+        {"lone 80 and FF", "\x80\xFF"},
+        {"cut at the end", "cut \xE2\x82"},
+        {"cut inside", "\xE2\x82 \xF0\x9F\x93"},
+        {"overlong", "\xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF"},
+        {"surrogates", "\xED\xA0\x80 \xED\xB3\xA9"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80\x80\x80"},
+        {"mixed", "\xC3\xA9\xE9\xC3"}};
+    QRandomGenerator random(3629);
+    for (int i = 0; i < 40; ++i)
+        rows.append(
+            {"random", randomBytes(random, int(random.bounded(1, 24))).replace('\0', '\x01').replace('/', '_')});
+    const QString script =
+        QStringLiteral("import sys, urllib.parse\n"
+                       "for h in sys.argv[1:]:\n"
+                       "    b = bytes.fromhex(h)\n"
+                       "    print(b.decode('utf-8', 'surrogateescape').encode('utf-16-be', 'surrogatepass').hex(),\n"
+                       "          'file://' + urllib.parse.quote_from_bytes(b'/tmp/' + b))\n");
+    QStringList arguments{"-c", script};
+    for (const auto& row : qAsConst(rows))
+        arguments << QString::fromLatin1(row.second.toHex());
+    const QList<QByteArray> lines = TestKit::runTool("/usr/bin/python3", arguments).out.split('\n');
+    for (int i = 0; i < rows.size(); ++i)
+        QTest::addRow("%s %d", rows[i].first, i)
+            << rows[i].second << lines.value(i).split(' ').first() << lines.value(i).split(' ').last();
+}
+
+// The names decode as Python does, and back to the same bytes, whole and in chunks; their URLs name the same bytes
+// both ways, and are Qt's own for valid UTF-8.
+void TestCodecs::testFileNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, utf16be);
+    QFETCH(QByteArray, url);
+    const QString name = QFile::decodeName(bytes);
+    QByteArray units;
+    for (const QChar unit : name)
+        units += char(unit.unicode() >> 8) + QByteArray(1, char(unit.unicode() & 0xFF));
+    QCOMPARE(units.toHex(), utf16be);
+    QCOMPARE(QFile::encodeName(name), bytes);
+    // Qt lists a file only when decoding its name leaves nothing held or invalid.
+    QTemporaryDir dir;
+    QVERIFY(TestKit::writeFile(QFile::decodeName(QFile::encodeName(dir.path()) + '/' + bytes), "x"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QTextCodec* codec = QTextCodec::codecForLocale();
+    for (int cut = 1; cut < bytes.size(); ++cut) {
+        // A cut sequence waits for the next chunk; the closing "/" ends one cut at the very end.
+        QTextDecoder decoder(codec);
+        const QString head = decoder.toUnicode(bytes.left(cut));
+        QCOMPARE(head + decoder.toUnicode(bytes.mid(cut) + '/'), name + '/');
+    }
+    for (int cut = 1; cut < name.size(); ++cut) {
+        QTextEncoder encoder(codec);
+        const QByteArray head = encoder.fromUnicode(name.left(cut));
+        QCOMPARE(head + encoder.fromUnicode(name.mid(cut)), bytes);
+    }
+
+    const QString path = "/tmp/" + name;
+    QCOMPARE(LocalFileUrl::toPath(QUrl(QString::fromLatin1(url))), path);
+    QCOMPARE(QByteArray::fromPercentEncoding(LocalFileUrl::fromPath(path).toEncoded()), "file:///tmp/" + bytes);
+    QCOMPARE(LocalFileUrl::toPath(LocalFileUrl::fromPath(path)), path);
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        QCOMPARE(LocalFileUrl::fromPath(path), QUrl::fromLocalFile(path));
+}

@@ -17,11 +17,12 @@ class TestBookmarks : public QObject
 private:
     QTemporaryDir m_dir;
 
+    // The folder's URL as a file manager gives it, each byte of its name percent-encoded.
     QUrl folder(const QString& name)
     {
         const QString strPath = m_dir.filePath(name);
         QDir().mkpath(strPath);
-        return QUrl::fromLocalFile(strPath);
+        return QUrl::fromEncoded("file://" + QFile::encodeName(strPath).toPercentEncoding("/"));
     }
 
     QByteArray fileText()
@@ -45,13 +46,14 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "bookmark is not resolved");
         bookmark.startAccessingBookmark();
 
-        const QUrl url = folder(QStringLiteral("Ziel Ordner äöü"));
+        // Latin-1 bytes, no UTF-8.
+        const QUrl url = folder(QFile::decodeName("Ziel Ordner \xE4\xF6\xFC"));
         bookmark.createBookmark(url);
         QCOMPARE(bookmark.resolvingBookmark(), url);
         QCOMPARE(bookmark.url(), url);
         QVERIFY(fileText().contains("[A]\nbookmark=@ByteArray("));
         // A folder that is gone no longer resolves.
-        QVERIFY(QDir(url.toLocalFile()).removeRecursively());
+        QVERIFY(QDir(m_dir.filePath(QFile::decodeName("Ziel Ordner \xE4\xF6\xFC"))).removeRecursively());
         QCOMPARE(bookmark.resolvingBookmark(), QUrl());
         bookmark.createBookmark(QUrl());
         QVERIFY(App::theApp()->settings()->contains(QStringLiteral("A/bookmark")));

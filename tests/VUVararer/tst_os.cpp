@@ -248,8 +248,9 @@ private slots:
 
     void testRevealAndBadge()
     {
-        QVERIFY(Os::openFolderAndSelectFile("/x y/z.m4a"));
-        QCOMPARE(m_fileManager.fake->calls(), QStringList{"ShowItems(file:///x%20y/z.m4a,)"});
+        // A name that is not UTF-8 keeps its byte.
+        QVERIFY(Os::openFolderAndSelectFile(QFile::decodeName("/x y/z\xE9.m4a")));
+        QCOMPARE(m_fileManager.fake->calls(), QStringList{"ShowItems(file:///x%20y/z%E9.m4a,)"});
         m_fileManager.fake->reset(true);
         TestKit::UrlRecorder recorder;
         QVERIFY(Os::openFolderAndSelectFile("/x y/z.m4a"));

@@ -129,24 +129,25 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QVERIFY(!area->isHidden());
 
-        // Choosing gives file URLs of what was chosen.
+        // Choosing gives file URLs of what was chosen, each byte of a name that is not UTF-8 kept.
         QTemporaryDir dir;
-        const QString file = dir.filePath("chosen.wav");
-        QFile(file).open(QIODevice::WriteOnly);
+        const QByteArray chosen = QFile::encodeName(dir.path()) + (folder ? "/dossier_\xE9" : "/chosen_\xE9.wav");
+        QVERIFY(folder ? QDir().mkdir(QFile::decodeName(chosen))
+                       : QFile(QFile::decodeName(chosen)).open(QIODevice::WriteOnly));
         TestKit::ModalCloser choose(
             [&](QWidget* window) {
                 auto* dialog = qobject_cast<QFileDialog*>(window);
-                dialog->setDirectory(dir.path());
+                dialog->setDirectory(folder ? QFile::decodeName(chosen) : dir.path());
                 if (folder)
                     QMetaObject::invokeMethod(dialog, "accept");
                 else
-                    TestKit::ModalCloser::answerFileDialog(dialog, file);
+                    TestKit::ModalCloser::answerFileDialog(dialog, QFile::decodeName(chosen));
             },
             "QFileDialog");
         area->slotOpenClicked();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().value<QList<QUrl>>(),
-                 QList<QUrl>{QUrl::fromLocalFile(folder ? dir.path() : file)});
+                 QList<QUrl>{QUrl::fromEncoded("file://" + chosen.toPercentEncoding("/"))});
         QVERIFY(area->isHidden());
     }
 };

@@ -181,8 +181,10 @@ private slots:
         QVERIFY(QFile::link(at("nested"), at("nested/deeper/up")));
         QVERIFY(MediaKit::writeFile(at(".hidden/h.htm"), "<p>"));
         QVERIFY(MediaKit::writeFile(at("locked/g.mp3"), "x"));
+        QVERIFY(MediaKit::writeFile(at("listonly/k.mp3"), "x"));
         openUp(root);
         QVERIFY(QFile::setPermissions(at("locked"), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(at("listonly"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
         QVERIFY(TestKit::runTool("ffprobe", {"-v", "error", at("x.wav")}).exitCode != 0);
         QVERIFY(TestKit::runTool("ffprobe", {"-v", "error", at("e.avi")}).exitCode == 0);
@@ -194,13 +196,14 @@ private slots:
             run(dialog, {QUrl::fromLocalFile(root)});
             lockedReadable = !QDir(at("locked")).entryList(QDir::Files).isEmpty();
         }
-        QFile::setPermissions(at("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* folder : {"locked", "listonly"})
+            QFile::setPermissions(at(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (lockedReadable)
             qInfo("permissions are not enforced here: the locked folder is walked like the others");
 
         QStringList audio{at("a.mp3"), at("b.WAV"), at("fake.mp3"), at("nested/deeper/f.flac")};
         if (lockedReadable)
-            audio << at("locked/g.mp3");
+            audio << at("listonly/k.mp3") << at("locked/g.mp3");
         QCOMPARE(sorted(dialog.audioFiles()), audio);
         QCOMPARE(dialog.audioFiles().last(), at("nested/deeper/f.flac"));
         QCOMPARE(dialog.videoFiles(), QVector<QString>{at("e.avi")});
@@ -209,13 +212,20 @@ private slots:
         QCOMPARE(dialog.textFiles().first(), at("notes.TXT"));
         QCOMPARE(sorted(dialog.unsuportedFiles()),
                  (QStringList{at("._c.mp3"), at("SONG.MP3"), at("d.zip"), at("x.wav")}));
-        QCOMPARE(sorted(dialog.folders()),
-                 (QStringList{at(".hidden"), at("empty"), at("locked"), at("nested"), at("nested/deeper")}));
+        QCOMPARE(sorted(dialog.folders()), (QStringList{at(".hidden"), at("empty"), at("listonly"), at("locked"),
+                                                        at("nested"), at("nested/deeper")}));
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
         QStringList empty{canonicalRoot + "/empty"};
         if (!lockedReadable)
             empty << canonicalRoot + "/locked";
         QCOMPARE(sorted(dialog.emptyFolders()), empty);
+        // A folder that can not be listed, a file that can not be reached.
+        QCOMPARE(dialog.unreadable().split('\n', Qt::SkipEmptyParts).size(), lockedReadable ? 0 : 2);
+        if (!lockedReadable) {
+            QVERIFY(
+                dialog.unreadable().contains("Can not read the folder: " + at("locked") + " (Permission denied)\n"));
+            QVERIFY(dialog.unreadable().contains("Can not read: " + at("listonly/k.mp3") + " (Permission denied)\n"));
+        }
     }
 
     // Empty folders are recorded by their canonical path; the dropped folders themselves are not listed.

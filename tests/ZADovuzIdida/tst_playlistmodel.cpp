@@ -1,6 +1,7 @@
 #include "MediaTestKit.h"
 #include "TestMain.h"
 
+#include <MTools/LocalFileUrl.h>
 #include <ZADovuzIdida/MediaTracksModel.h>
 #include <ZADovuzIdida/NativeAudioTools.h>
 #include <ZADovuzIdida/PlayListModel.h>
@@ -42,17 +43,19 @@ private slots:
                                   "-shortest", "-c:v", "mpeg4", "-c:a", "aac", path("clip.mp4")}));
         QVERIFY(MediaKit::ffmpeg({"-f", "lavfi", "-i", "testsrc=d=1.5:s=64x48", "-c:v", "mpeg4", path("silent.mp4")}));
         QVERIFY(MediaKit::writeFile(path("notes.txt"), "no sound here\n"));
+        QVERIFY(QFile::copy(path("tone.wav"), path(QFile::decodeName("caf\xE9.wav"))));
     }
 
-    // Whole seconds, truncated, as ffprobe reports the container's duration.
+    // Whole seconds, truncated, as ffprobe reports the container's duration; also of a name that is not UTF-8.
     void testDurations()
     {
-        for (const char* name : {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "clip.mp4", "silent.mp4"}) {
-            const QString file = path(name);
+        for (const char* name :
+             {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "clip.mp4", "silent.mp4", "caf\xE9.wav"}) {
+            const QString file = path(QFile::decodeName(name));
             const int seconds = int(std::floor(MediaKit::probeSeconds(file)));
             QVERIFY2(seconds > 0, name);
-            QVERIFY(NativeAudioTools::isPlayable(QUrl::fromLocalFile(file)));
-            QCOMPARE(NativeAudioTools::duration(QUrl::fromLocalFile(file)), qint64(seconds));
+            QVERIFY(NativeAudioTools::isPlayable(MTools::LocalFileUrl::fromPath(file)));
+            QCOMPARE(NativeAudioTools::duration(MTools::LocalFileUrl::fromPath(file)), qint64(seconds));
             PlayListModel model;
             model.setPlayList({file});
             QCOMPARE(duration(model, 0), QTime(0, 0, 0).addSecs(seconds));
@@ -182,14 +185,16 @@ private slots:
     void testMimeRoundTrip()
     {
         PlayListModel model;
-        const QStringList paths{path("tone.wav"), "/tmp/a b/Ünïcode #1 %20.mp3", "/c/d.flac"};
+        const QStringList paths{path("tone.wav"), "/tmp/a b/Ünïcode #1 %20.mp3", QFile::decodeName("/c/d\xE9.flac")};
         model.setPlayList(paths);
         std::unique_ptr<QMimeData> data(model.mimeData({model.index(2), model.index(0), model.index(1)}));
         QVERIFY(data && data->hasFormat("text/uri-list"));
         QStringList decoded;
         for (const QByteArray& line : data->data("text/uri-list").split('\n')) {
-            if (!line.trimmed().isEmpty())
-                decoded << QUrl::fromEncoded(line.trimmed(), QUrl::StrictMode).toLocalFile();
+            if (line.trimmed().isEmpty())
+                continue;
+            QVERIFY(QUrl::fromEncoded(line.trimmed(), QUrl::StrictMode).isValid());
+            decoded << QFile::decodeName(QByteArray::fromPercentEncoding(line.trimmed().mid(int(strlen("file://")))));
         }
         QCOMPARE(decoded, (QStringList{paths.at(2), paths.at(0), paths.at(1)}));
     }

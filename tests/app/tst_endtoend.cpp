@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -390,6 +391,74 @@ private slots:
         checkM4a(run + "01 tone.m4a", 1.0);
         checkM4a(run + "02.m4a", 1.0);
         checkM4a(run + "clip.m4a", 1.0);
+    }
+
+    // A Latin-1 archive (names that are not UTF-8) given on the command line, into a destination so named: listed
+    // (an undecodable byte shows as a replacement), converted, copied and mirrored under the source's own bytes.
+    void testNamesNotUtf8()
+    {
+        const QByteArray in = QFile::encodeName(m_dir.path()) + "/latin1/";
+        const QByteArray out = QFile::encodeName(m_dir.path()) + "/out_\xE9/";
+        QVERIFY(QDir().mkpath(QFile::decodeName(in + "dossier_\xE9t\xE9")) && QDir().mkpath(QFile::decodeName(out)));
+        QString error;
+        QVERIFY2(TestKit::makeTone(QFile::decodeName(in + "caf\xE9.wav"), 1.0, 44100, 2, {}, &error),
+                 qPrintable(error));
+        QVERIFY(QFile::copy(m_strIn + "Album/CD2/02.mp3", QFile::decodeName(in + "dossier_\xE9t\xE9/piste_\xE9.mp3")));
+        QVERIFY(TestKit::writeFile(QFile::decodeName(in + "dossier_\xE9t\xE9/pochette_\xE9.jpg"), "\xFF\xD8\xFF"));
+        QVERIFY(TestKit::writeFile(QFile::decodeName(in + "dossier_\xE9t\xE9/notes_\xE9.txt"), "notes\n"));
+        const QSize size(480, 640);
+        app()->setSettingsValue("DestinationPath", QFile::decodeName(out));
+        app()->setSettingsValue("Width", size.width());
+        app()->setSettingsValue("Height", size.height());
+        const QStringList copyKeys{ConversionSettings::KeyFolderStructureActive,
+                                   ConversionSettings::KeyCopyImagesActive, ConversionSettings::KeyCopyTextssActive};
+        for (const QString& key : copyKeys)
+            app()->setSettingsValue(key, true);
+        const auto restore = qScopeGuard([&copyKeys] {
+            for (const QString& key : copyKeys)
+                app()->settings()->remove(QCoreApplication::applicationName() + "/" + key);
+        });
+        app()->settings()->sync();
+        const QPoint centre = convertCentre(size, QFile::decodeName(in + "caf\xE9.wav"));
+        QVERIFY(!centre.isNull());
+
+        TestKit::VirtualDisplay display(1024, 768);
+        QVERIFY2(display.isRunning(), qPrintable(display.error()));
+        QProcess trelvanic;
+        const QRect window = startProgram(
+            trelvanic, display, {QFile::decodeName(in + "caf\xE9.wav"), QFile::decodeName(in + "dossier_\xE9t\xE9")});
+        QVERIFY2(!window.isEmpty(), "the main window did not appear");
+        QTest::qWait(3000);
+        const QImage list = screenshot(display.display(), window, "endtoend-names-not-utf8.png");
+        QVERIFY2(m_shot.exitCode == 0, (m_shot.out + m_shot.err).constData());
+        QVERIFY2(distinctColours(list) > 50, "the window looks blank");
+        const QPoint click = window.topLeft() + centre;
+        QVERIFY(xdotool(display.display(),
+                        {"mousemove", QString::number(click.x()), QString::number(click.y()), "click", "1"}));
+
+        // What find(1) lists of the run folder, as bytes.
+        const QList<QByteArray> expected{"caf\xE9.m4a", "dossier_\xE9t\xE9/notes_\xE9.txt",
+                                         "dossier_\xE9t\xE9/piste_\xE9.m4a", "dossier_\xE9t\xE9/pochette_\xE9.jpg"};
+        QByteArray run;
+        QList<QByteArray> files;
+        QElapsedTimer waited;
+        waited.start();
+        while (files != expected && waited.elapsed() < 120000) {
+            QTest::qWait(250);
+            run = QFile::encodeName(TestKit::onlyRunFolder(QFile::decodeName(out)));
+            files =
+                TestKit::runTool("find", {QFile::decodeName(run), "-type", "f", "-printf", "%P\\n"}).out.split('\n');
+            files.removeAll(QByteArray());
+            std::sort(files.begin(), files.end());
+        }
+        trelvanic.terminate();
+        QVERIFY(trelvanic.waitForFinished(30000));
+        QCOMPARE(files, expected);
+        checkM4a(QFile::decodeName(run + "caf\xE9.m4a"), 1.0);
+        checkM4a(QFile::decodeName(run + "dossier_\xE9t\xE9/piste_\xE9.m4a"), 1.0);
+        const QJsonObject tags =
+            TestKit::probeMedia(QFile::decodeName(run + "dossier_\xE9t\xE9/piste_\xE9.m4a"))["tags"].toObject();
+        QCOMPARE(tags["title"].toString(), QString::fromUtf8("Tönë"));
     }
 
     // Drop-downs, dialogs and widgets of the window under the program's style sheet on a real X display: text

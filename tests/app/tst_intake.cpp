@@ -1,3 +1,4 @@
+#include "Gallery.h"
 #include "MediaCorpus.h"
 #include "ModalCloser.h"
 #include "TestMain.h"
@@ -5,6 +6,7 @@
 #include <core/ConversionSettings.h>
 #include <gui/BatchDialog.h>
 #include <gui/MainPage.h>
+#include <gui/StartUp.h>
 
 #include <VUVararer/App.h>
 #include <VUVararer/Widgets/SimpleProgress.h>
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -193,6 +196,41 @@ private slots:
         QCOMPARE(page.droppedUrls(), QList<QUrl>{QUrl::fromLocalFile(in("Album"))});
         QTest::qWait(400);
         QCOMPARE(model->rowCount(), 0);
+    }
+
+    // Names that are not UTF-8 (a Latin-1 archive), dropped as a file manager sends them, are listed and sorted;
+    // what the search can not read is named in the errors window, in the program's look.
+    void testNamesNotUtf8()
+    {
+        if (!TestKit::galleryOnScreen("testNamesNotUtf8", {"intake-unreadable.png"}))
+            return;
+        qApp->setStyleSheet(StartUp::styleSheet());
+        const QByteArray root = QFile::encodeName(m_dir.path()) + "/latin1/";
+        const auto name = [&root](const char* relative) { return QFile::decodeName(root + relative); };
+        const auto url = [&root](const char* relative) {
+            return QUrl::fromEncoded("file://" + (root + relative).toPercentEncoding("/"));
+        };
+        QVERIFY(QDir().mkpath(name("dossier_\xE9t\xE9")));
+        QVERIFY(QFile::copy(in("Album/CD2/02.mp3"), name("dossier_\xE9t\xE9/piste_\xE9.mp3")));
+        QVERIFY(QFile::copy(in("Album/cover.jpg"), name("dossier_\xE9t\xE9/pochette_\xE9.jpg")));
+        QVERIFY(QFile::copy(in("Album/CD1/01 tone.wav"), name("caf\xE9.wav")));
+        MainPage page;
+        page.resize(480, 640);
+        page.show();
+        QString text;
+        TestKit::ModalCloser errors(
+            [&text](QWidget* window) {
+                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
+                QVERIFY(TestKit::saveShot(window, "intake-unreadable.png"));
+                static_cast<QDialog*>(window)->accept();
+            },
+            "ErrorsDialog", 300);
+        page.slotFilesDropped({url("dossier_\xE9t\xE9"), url("caf\xE9.wav"), url("gone_\xE9.mp3")});
+        QVERIFY(errors.hasFired());
+        QCOMPARE(text, "Can not read: " + name("gone_\xE9.mp3") + " (No such file or directory)\n");
+        QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(),
+                 QStringList({name("dossier_\xE9t\xE9/piste_\xE9.mp3"), name("caf\xE9.wav")}));
+        QCOMPARE(page.imageFiles(), QVector<QString>{name("dossier_\xE9t\xE9/pochette_\xE9.jpg")});
     }
 
     void testQualityLevels_data()

@@ -1,3 +1,4 @@
+#include "ModalCloser.h"
 #include "TestMain.h"
 
 #include <gui/MainPage.h>
@@ -8,6 +9,7 @@
 #include <ZADovuzIdida/PlayListModel.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -206,7 +209,17 @@ private slots:
         QApplication::sendEvent(area, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Neither item exists: the intake names both in the errors log window.
+        QString errors;
+        TestKit::ModalCloser closer(
+            [&errors](QWidget* window) {
+                errors = window->findChild<QTextEdit*>()->toPlainText();
+                static_cast<QDialog*>(window)->accept();
+            },
+            "ErrorsDialog");
         QApplication::sendEvent(area, &drop);
+        QCOMPARE(errors, QString("Can not read: /tmp/in/a.mp3 (No such file or directory)\n"
+                                 "Can not read: /tmp/in (No such file or directory)\n"));
         QCOMPARE(page.droppedUrls(), urls);
         // The drop area stays for further drops.
         QVERIFY(!area->isHidden());

@@ -1,7 +1,10 @@
 #pragma once
-// main() for a test suite: a private temporary home, then the application object, then the test class.
+// main() for a test suite: a private temporary home, the program's codec for file names, then the application
+// object, then the test class.
 
 #include "TempHome.h"
+
+#include <MTools/FileNameCodec.h>
 
 #include <QApplication>
 #include <QtTest>
@@ -11,6 +14,7 @@ namespace TestKit {
 template <class Application, class Suite> int runSuite(int argc, char** argv)
 {
     TempHome home;
+    MTools::FileNameCodec::install();
     int exitCode = 0;
     {
         Application app(argc, argv);

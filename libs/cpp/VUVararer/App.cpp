@@ -2,6 +2,8 @@
 
 #include <VUVararer/BuildConfig.h>
 
+#include <MTools/FileNameCodec.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -14,6 +16,8 @@ QList<App::RegisteredFunction> App::sm_lstRegisteredFunctions;
 App::App(int& argc, char** argv, const QString& organizationName, const QString& applicationName)
     : QApplication(argc, argv)
 {
+    // Before the arguments, settings and folders are read: names that are not UTF-8 keep their bytes.
+    MTools::FileNameCodec::install();
     // The names go first so that the first-start test looks at this application's folders, not at
     // folders named after the executable; nothing has been created yet.
     QCoreApplication::setOrganizationName(organizationName);

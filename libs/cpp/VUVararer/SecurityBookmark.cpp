@@ -3,6 +3,8 @@
 #include "App.h"
 #include "Platform/BookmarkData.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QDebug>
 
 namespace VUVararer {
@@ -47,7 +49,7 @@ void SecurityBookmark::createBookmark(const QUrl& url, const QString& key)
         pApp->setSettingsValue(groupKey(key), BookmarkData::create(url));
     } else {
         qDebug("CBM1:1");
-        pApp->setSettingsValue(groupKey(key), url.toLocalFile());
+        pApp->setSettingsValue(groupKey(key), MTools::LocalFileUrl::toPath(url));
     }
     m_mapCache[url] = key;
 }
@@ -94,7 +96,7 @@ QUrl SecurityBookmark::resolvingBookmark(const QString& key)
     App* pApp = App::theApp();
     if (!pApp->isSigned()) {
         qDebug("ResBookM:1");
-        return QUrl::fromLocalFile(pApp->settingsValue(groupKey(key), QString()).toString());
+        return MTools::LocalFileUrl::fromPath(pApp->settingsValue(groupKey(key), QString()).toString());
     }
     qDebug("ResBookM:2");
     const QByteArray data = pApp->settingsValue(groupKey(key), QByteArray()).toByteArray();

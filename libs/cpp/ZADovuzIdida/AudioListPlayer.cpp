@@ -2,6 +2,8 @@
 
 #include "AudioPlayer.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ void AudioListPlayer::setPlayList(const QDir& dir, const QStringList& nameFilter
     QList<QUrl> urls;
     const QStringList names = dir.entryList(nameFilters, QDir::Files, QDir::Unsorted);
     for (const QString& name : names)
-        urls.append(QUrl::fromLocalFile(dir.absoluteFilePath(name)));
+        urls.append(MTools::LocalFileUrl::fromPath(dir.absoluteFilePath(name)));
     setPlayList(urls);
 }
 
@@ -66,7 +68,7 @@ QList<QUrl> AudioListPlayer::playList() const { return m_lstPlayList; }
 
 void AudioListPlayer::playItem(int k)
 {
-    AudioPlayer::instance()->play(m_lstPlayList.at(m_lstIndexes.at(k)).toLocalFile(), false);
+    AudioPlayer::instance()->play(MTools::LocalFileUrl::toPath(m_lstPlayList.at(m_lstIndexes.at(k))), false);
 }
 
 bool AudioListPlayer::validCurrent() const { return m_nCurrent >= 0 && m_nCurrent < m_lstIndexes.size(); }

@@ -3,6 +3,8 @@
 #include "MediaCommon.h"
 #include "Native/MediaProbe.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -10,6 +12,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZADovuzIdida {
 
@@ -26,6 +34,23 @@ bool isInside(const QString& path, const QString& root)
     if (path == root)
         return true;
     return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// Why path can not be reached, 0 when it can; ENOENT when it is gone.
+int unreachable(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? 0 : errno;
+}
+
+// Why the folder can not be listed, 0 when it can.
+int unlistable(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 } // namespace
@@ -60,6 +85,7 @@ void MediaSearchDialog::reset()
     m_vecTextFiles.clear();
     m_vecUnsupportedFiles.clear();
     m_vecEmptyFolders.clear();
+    m_strUnreadable.clear();
 }
 
 void MediaSearchDialog::slotStart()
@@ -76,13 +102,17 @@ void MediaSearchDialog::slotStart()
     for (const QUrl& url : urls) {
         if (m_bCancelled)
             break;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir())
-            doSearch(QDir(url.path(QUrl::FullyDecoded)));
-        else if (info.isFile())
-            queueFile(url.toLocalFile(), info.fileName(), false);
-        else
+        const QString path = MTools::LocalFileUrl::toPath(url);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            doSearch(QDir(path));
+        } else if (info.isFile()) {
+            queueFile(path, info.fileName(), false);
+        } else {
             qDebug() << "Unknown";
+            if (const int error = path.isEmpty() ? 0 : unreachable(path))
+                addUnreadable(tr("Can not read: "), path, error);
+        }
         keepResponsive();
     }
     fileProbed(0);
@@ -141,11 +171,15 @@ void MediaSearchDialog::doSearch(const QDir& dir)
 
 void MediaSearchDialog::walk(const QDir& dir, const QString& canonical)
 {
+    if (const int error = unlistable(dir.absolutePath())) {
+        addUnreadable(tr("Can not read the folder: "), dir.absolutePath(), error);
+        addEmptyFolder(canonical.isEmpty() ? dir.absolutePath() : canonical);
+        return;
+    }
     const QStringList files = dir.entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden, QDir::NoSort);
     for (const QString& name : files) {
         const QString path = dir.absoluteFilePath(name);
-        // A file removed since the listing is left out.
-        if (!QFileInfo::exists(path))
+        if (!isReachable(tr("Can not read: "), path))
             continue;
         queueFile(path, name, true);
         fileProbed(kProbesAhead);
@@ -161,6 +195,8 @@ void MediaSearchDialog::walk(const QDir& dir, const QString& canonical)
             continue;
         ++nSubDirs;
         const QString path = dir.absoluteFilePath(name);
+        if (!isReachable(tr("Can not read the folder: "), path))
+            continue;
         const QString subCanonical = QFileInfo(path).canonicalFilePath();
         if (subCanonical.isEmpty() || m_setVisited.contains(subCanonical) || !isInside(subCanonical, m_strRoot))
             continue;
@@ -255,6 +291,19 @@ void MediaSearchDialog::file(const Pending& pending)
 }
 
 void MediaSearchDialog::addEmptyFolder(const QString& path) { m_vecEmptyFolders.append(path); }
+
+void MediaSearchDialog::addUnreadable(const QString& what, const QString& path, int error)
+{
+    m_strUnreadable += what + path + tr(" (") + qt_error_string(error) + tr(")\n");
+}
+
+bool MediaSearchDialog::isReachable(const QString& what, const QString& path)
+{
+    const int error = unreachable(path);
+    if (error != 0 && error != ENOENT)
+        addUnreadable(what, path, error);
+    return error == 0;
+}
 
 bool MediaSearchDialog::isMediaFile(const QString& path)
 {

@@ -27,7 +27,7 @@ public:
 
     // Stores what the next slotStart walks.
     void setUrls(const QList<QUrl>& urls);
-    // Empties every result list and the file counter.
+    // Empties every result list, the unreadable lines and the file counter.
     void reset();
     // Walks dir's files, then its sub-folders depth first; each real folder is walked once per search, and a
     // link to a folder is followed only when its target lies inside the outermost folder walked.
@@ -48,6 +48,9 @@ public:
     QVector<QString> artworkFiles() const { return m_vecArtworkFiles; }
     QVector<QString> textFiles() const { return m_vecTextFiles; }
     QVector<QString> unsuportedFiles() const { return m_vecUnsupportedFiles; }
+    // What the search could not read (a dropped item, a folder or a file in it), one line each ending in "\n" with
+    // the reason: "Can not read the folder: <path> (Permission denied)".
+    QString unreadable() const { return m_strUnreadable; }
 
 public slots:
     // Runs the whole search, then accepts the dialog unless it was cancelled.
@@ -78,6 +81,10 @@ private:
     // The files and sub-folders of dir, whose canonical path is canonical.
     void walk(const QDir& dir, const QString& canonical);
     void updateLabels(const QString& fileName);
+    // Adds a line to the unreadable ones: what, path and the reason error names.
+    void addUnreadable(const QString& what, const QString& path, int error);
+    // Whether path can be reached now; when not, names it as what, unless it is gone since it was listed.
+    bool isReachable(const QString& what, const QString& path);
     // Lets pending events run (repaint, Cancel) at most every few tens of milliseconds.
     void keepResponsive();
 
@@ -90,6 +97,7 @@ private:
     QVector<QString> m_vecTextFiles;
     QVector<QString> m_vecUnsupportedFiles;
     QVector<QString> m_vecEmptyFolders;
+    QString m_strUnreadable;
     bool m_bCancelled = false;
     bool m_bSearching = false;
     QList<QUrl> m_lstUrls;

@@ -9,6 +9,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
 #include <QDebug>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ bool NativeAudioRecorderInternal::openFile(const QString& fileName)
 {
     switch (recorderCodecIndex(m_format)) {
     case 0: {
-        const QByteArray path = fileName.toUtf8();
+        const QByteArray path = QFile::encodeName(fileName);
         m_pWave.reset(new WaveOutput(path.constData(), Settings(unsigned(m_nRate), short(m_nChannels), 16, 16),
                                      QString(), MTools::Handle<EBUInfo>(), false));
         if (m_pWave->ok())

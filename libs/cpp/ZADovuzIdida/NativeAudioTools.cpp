@@ -3,6 +3,7 @@
 #include "Native/AssetProbe.h"
 #include "Native/FfmpegDecoder.h"
 
+#include <MTools/LocalFileUrl.h>
 #include <ZADovuzIdida/_VozIdavi/Common/SampleRange.h>
 
 #include <algorithm>
@@ -12,14 +13,14 @@ namespace ZADovuzIdida {
 
 bool NativeAudioTools::isPlayable(const QUrl& url)
 {
-    return url.isLocalFile() && AssetProbe::probe(url.toLocalFile()).playable;
+    return url.isLocalFile() && AssetProbe::probe(MTools::LocalFileUrl::toPath(url)).playable;
 }
 
 qint64 NativeAudioTools::duration(const QUrl& url)
 {
     if (!url.isLocalFile())
         return -1;
-    const AssetProbe probe = AssetProbe::probe(url.toLocalFile());
+    const AssetProbe probe = AssetProbe::probe(MTools::LocalFileUrl::toPath(url));
     return probe.playable ? probe.seconds : -1;
 }
 

@@ -2,6 +2,8 @@
 
 #include "NativeAudioTools.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMimeData>
@@ -78,7 +80,7 @@ QTime PlayListModel::audioFileDuration(const QString& path) const
 {
     const QTime start(0, 0, 0, 0);
     // duration() is -1 exactly when the file is not playable, so one probe answers both questions.
-    const qint64 seconds = NativeAudioTools::duration(QUrl::fromLocalFile(path));
+    const qint64 seconds = NativeAudioTools::duration(MTools::LocalFileUrl::fromPath(path));
     if (seconds < 0)
         return start;
     return start.addSecs(int(seconds % 86400));
@@ -109,7 +111,7 @@ QMimeData* PlayListModel::mimeData(const QModelIndexList& indexes) const
     QList<QUrl> urls;
     for (const QModelIndex& index : indexes) {
         if (index.isValid() && index.model() == this && index.row() < m_lstPaths.size())
-            urls << QUrl::fromLocalFile(m_lstPaths.at(index.row()));
+            urls << MTools::LocalFileUrl::fromPath(m_lstPaths.at(index.row()));
     }
     QMimeData* pData = new QMimeData;
     pData->setUrls(urls);

@@ -1,5 +1,8 @@
 #include "BookmarkData.h"
 
+#include <MTools/LocalFileUrl.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace VUVararer {
@@ -8,20 +11,20 @@ QByteArray BookmarkData::create(const QUrl& url)
 {
     if (!url.isLocalFile())
         return QByteArray();
-    const QString strPath = url.toLocalFile();
+    const QString strPath = MTools::LocalFileUrl::toPath(url);
     if (!QFileInfo::exists(strPath))
         return QByteArray();
-    return strPath.toUtf8();
+    return QFile::encodeName(strPath);
 }
 
 QUrl BookmarkData::resolve(const QByteArray& data)
 {
     if (data.isEmpty())
         return QUrl();
-    const QString strPath = QString::fromUtf8(data);
+    const QString strPath = QFile::decodeName(data);
     if (!QFileInfo::exists(strPath))
         return QUrl();
-    return QUrl::fromLocalFile(strPath);
+    return MTools::LocalFileUrl::fromPath(strPath);
 }
 
 bool BookmarkData::startAccessing(const QUrl&) { return true; }

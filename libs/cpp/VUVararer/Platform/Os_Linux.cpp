@@ -3,6 +3,8 @@
 #include "../Common.h"
 #include "../Os.h"
 
+#include <MTools/LocalFileUrl.h>
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -260,11 +262,11 @@ bool Os_Linux::showItem(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, kFileManagerPath, kFileManager, "ShowItems");
-    call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(absolute).toEncoded())} << QString();
+    call << QStringList{QString::fromUtf8(MTools::LocalFileUrl::fromPath(absolute).toEncoded())} << QString();
     const QDBusMessage reply = sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    return VUVararer::Common::openUrl(QUrl::fromLocalFile(QFileInfo(absolute).absolutePath()));
+    return VUVararer::Common::openUrl(MTools::LocalFileUrl::fromPath(QFileInfo(absolute).absolutePath()));
 }
 
 bool Os_Linux::trash(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "AppMenu.h"
 
+#include <MTools/LocalFileUrl.h>
 #include <VUVararer/FileDialog.h>
 
 #include <QDragEnterEvent>
@@ -84,7 +85,7 @@ void DropWidget::slotOpenClicked()
         return;
     QList<QUrl> lstUrls;
     for (const QString& strPath : qAsConst(lstPaths))
-        lstUrls.append(QUrl::fromLocalFile(strPath));
+        lstUrls.append(MTools::LocalFileUrl::fromPath(strPath));
     deliver(lstUrls);
 }
 

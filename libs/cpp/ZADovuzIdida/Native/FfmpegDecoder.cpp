@@ -3,6 +3,8 @@
 #include "DenormalsOff.h"
 #include "MediaStatus.h"
 
+#include <QFile>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -74,7 +76,7 @@ int FfmpegDecoder::open(const QString& path)
 
 int FfmpegDecoder::openFile()
 {
-    int rc = avformat_open_input(&m_pFormat, m_strPath.toUtf8().constData(), nullptr, nullptr);
+    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), nullptr, nullptr);
     if (rc < 0) {
         m_pFormat = nullptr;
         return rc;

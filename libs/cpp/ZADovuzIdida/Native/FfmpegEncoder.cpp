@@ -1,5 +1,7 @@
 #include "FfmpegEncoder.h"
 
+#include <QFile>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -77,7 +79,7 @@ bool FfmpegEncoder::open(const QString& path, FileType type, int sampleRate, int
     if (sampleRate <= 0 || channels <= 0 || channels > 8)
         return fail("Unsupported stream", AVERROR(EINVAL));
     const TypeInfo info = typeInfo(type);
-    const QByteArray file = path.toUtf8();
+    const QByteArray file = QFile::encodeName(path);
     int rc = avformat_alloc_output_context2(&m_pFormat, nullptr, info.muxer, file.constData());
     if (rc < 0 || !m_pFormat)
         return fail("Cannot create the container", rc < 0 ? rc : AVERROR(ENOMEM));

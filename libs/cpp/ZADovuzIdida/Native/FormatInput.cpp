@@ -1,5 +1,6 @@
 #include "FormatInput.h"
 
+#include <QFile>
 #include <QString>
 
 extern "C" {
@@ -12,7 +13,7 @@ FormatInput::FormatInput(const QString& path)
 {
     if (path.isEmpty())
         return;
-    if (avformat_open_input(&m_pFormat, path.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&m_pFormat, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0)
         avformat_close_input(&m_pFormat);

@@ -36,7 +36,7 @@ namespace {
 
 QString pathHash(const QString& path)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex());
 }
 
 bool earlier(const timespec& a, const timespec& b)
