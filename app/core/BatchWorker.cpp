@@ -94,7 +94,8 @@ void BatchWorker::slotDoWork()
     const int nSteps = m_vecInputFiles.size() + int(bCopyImages) + int(bCopyTexts) + int(bCopyOthers);
 
     const QString wantedFolder = destination + QDateTime::currentDateTime().toString("yyyy-MM-dd_hh-mm-ss");
-    const QString madeFolder = OutputNames::makeFreeFolder(wantedFolder);
+    QString reason;
+    const QString madeFolder = OutputNames::makeFreeFolder(wantedFolder, &reason);
     const QString runFolder = (madeFolder.isEmpty() ? wantedFolder : madeFolder) + "/";
     if (!madeFolder.isEmpty()) {
         int nDone = 0;
@@ -139,7 +140,7 @@ void BatchWorker::slotDoWork()
             emitTotalProgress(++nDone, nSteps);
         }
     } else {
-        slotAppendError(tr("Can not create the folder: ") + runFolder + tr("\n"));
+        slotAppendError(tr("Can not create the folder: ") + runFolder + tr(" (") + reason + tr(")\n"));
     }
     // A cancelled run leaves no folder it did not write a file into.
     if (m_bCancel && !madeFolder.isEmpty())
@@ -297,9 +298,10 @@ QString BatchWorker::targetFolder(const QString& path, const QString& runFolder)
 
 bool BatchWorker::makeTargetFolder(const QString& folder, QString& lines) const
 {
-    if (OutputNames::makeFolder(folder))
+    QString reason;
+    if (OutputNames::makeFolder(folder, &reason))
         return true;
-    lines += tr("Can not create the folder: ") + folder + tr("\n");
+    lines += tr("Can not create the folder: ") + folder + tr(" (") + reason + tr(")\n");
     return false;
 }
 

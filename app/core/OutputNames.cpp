@@ -21,6 +21,16 @@ namespace {
 // What FAT, exFAT and NTFS drives may refuse in a name.
 const QString RefusedCharacters = QStringLiteral("\"*:<>?\\|");
 
+// Sets *pReason, when asked for, to why; false.
+bool refused(QString* pReason, const QString& why)
+{
+    if (pReason)
+        *pReason = why;
+    return false;
+}
+
+QString unflushed() { return QCoreApplication::translate("OutputNames", "it can not be flushed to the disk"); }
+
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 // base cut short where base + ending would have more than limit bytes, before a character as the user sees it.
@@ -116,10 +126,10 @@ int OutputNames::giveFreeName(const QString& first, const QString& base, const Q
     }
 }
 
-QString OutputNames::makeFreeFolder(const QString& path)
+QString OutputNames::makeFreeFolder(const QString& path, QString* pReason)
 {
     const QFileInfo info(path);
-    if (!makeFolder(info.absolutePath()))
+    if (!makeFolder(info.absolutePath(), pReason))
         return QString();
     QString candidate = path;
     for (int n = 2;; ++n) {
@@ -128,26 +138,35 @@ QString OutputNames::makeFreeFolder(const QString& path)
             if (MTools::DurableFiles::flushFolder(info.absolutePath()))
                 return candidate;
             QDir().rmdir(candidate);
+            refused(pReason, unflushed());
             return QString();
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            refused(pReason, reason(errno, candidate));
             return QString();
+        }
         candidate = path + ' ' + QString::number(n);
     }
 }
 
-bool OutputNames::makeFolder(const QString& path)
+bool OutputNames::makeFolder(const QString& path, QString* pReason)
 {
     const QString folder = QDir::cleanPath(QDir(path).absolutePath());
     if (QFileInfo(folder).isDir())
         return true;
     const QString parent = QFileInfo(folder).absolutePath();
-    if (parent == folder || !makeFolder(parent))
+    if (parent == folder)
+        return refused(pReason, qt_error_string(ENOENT));
+    if (!makeFolder(parent, pReason))
         return false;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && (errno != EEXIST || !QFileInfo(folder).isDir()))
-        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
+        const int error = errno;
+        // A file under the folder's name.
+        if (error != EEXIST || !QFileInfo(folder).isDir())
+            return refused(pReason, error == EEXIST ? qt_error_string(ENOTDIR) : reason(error, folder));
+    }
     // Its entry reaches the disk before anything is named inside it; also when another thread made it just now.
-    return MTools::DurableFiles::flushFolder(parent);
+    return MTools::DurableFiles::flushFolder(parent) || refused(pReason, unflushed());
 }
 
 void OutputNames::removeEmptyFolders(const QString& path)

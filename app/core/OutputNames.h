@@ -38,11 +38,11 @@ public:
                             const std::function<int(const QString&)>& give, QString* pName);
     // Creates the folder path (without a trailing "/") after its missing parents, or path + " n" for the first n = 2,
     // 3 ... where no folder or file is there; a folder made meanwhile by anyone else is never taken. The folder made,
-    // or empty when none can be.
-    static QString makeFreeFolder(const QString& path);
+    // or empty when none can be, with the reason in *pReason.
+    static QString makeFreeFolder(const QString& path, QString* pReason = nullptr);
     // Creates the folder and its missing parents, each flushed into its parent; true when it exists as a folder
-    // afterwards.
-    static bool makeFolder(const QString& path);
+    // afterwards, else the reason in *pReason.
+    static bool makeFolder(const QString& path, QString* pReason = nullptr);
     // Removes the folder and the folders below it that hold no file; whatever holds a file stays.
     static void removeEmptyFolders(const QString& path);
 };

@@ -704,7 +704,7 @@ private slots:
         store({{"DestinationPath", m_strIn + "Album/README/out/"}});
         const Recorder* blocked = run({{"Loose/fade.wav"}, {}, {}, {}, {}});
         QVERIFY(blocked->bFinished);
-        QCOMPARE(blocked->errors, "Can not create the folder: " + blocked->runFolder + "\n");
+        QCOMPARE(blocked->errors, "Can not create the folder: " + blocked->runFolder + " (Not a directory)\n");
     }
 };
 

@@ -111,7 +111,9 @@ private slots:
         QCOMPARE(OutputNames::makeFreeFolder(root + "/new/run"), root + "/new/run 2");
         QVERIFY(QFileInfo(root + "/new/run/a/b").isDir());
         QCOMPARE(OutputNames::makeFreeFolder(root + "/x.m4a/run"), QString());
-        QVERIFY(!OutputNames::makeFolder(root + "/x.m4a/sub"));
+        QString reason;
+        QVERIFY(!OutputNames::makeFolder(root + "/x.m4a/sub/deeper", &reason));
+        QCOMPARE(reason, QString("Not a directory"));
         QCOMPARE(OutputNames::claimName(root, "x", ".m4a"), root + "/x 3.m4a");
         QCOMPARE(OutputNames::claimName(root, "x", ".m4a"), root + "/x 4.m4a");
         QCOMPARE(OutputNames::claimName(root + "/missing", "x", ".m4a"), root + "/missing/x.m4a");
