@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -333,6 +334,15 @@ QVector<float> sine(int count, int channels, double frequency, int ramp = 0)
     return values;
 }
 
+// ffmpeg's decode of path to interleaved floats; empty when it fails.
+QVector<float> decodedFloats(const QString& path)
+{
+    const TestKit::ToolResult result = TestKit::runTool("ffmpeg", {"-v", "error", "-i", path, "-f", "f32le", "-"});
+    QVector<float> values(result.exitCode == 0 ? int(size_t(result.out.size()) / sizeof(float)) : 0);
+    std::memcpy(values.data(), result.out.constData(), size_t(values.size()) * sizeof(float));
+    return values;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PeakCurve)
@@ -579,6 +589,44 @@ private slots:
             peak = std::max(peak, std::fabs(value));
         const double level = peak / (0.5 * GeneralOutput::headroom());
         QVERIFY2(std::fabs(level - expected) < 0.015 * expected, qPrintable(QString::number(level)));
+    }
+
+    // A float master peaking at +6 dBFS is normalized whole: its result decodes as the source scaled by the gain
+    // applied, tops and all, within what the encoder loses.
+    void testOversKept()
+    {
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        const QString folder = m_dir.filePath("overs/");
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = folder + "over.wav";
+        QVERIFY(TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                            "aevalsrc=2*sin(2*PI*997*t)|1.9*sin(2*PI*997*t+1):s=44100:d=3", "-c:a",
+                                            "pcm_f32le", source})
+                    .exitCode == 0);
+        TestWorker worker;
+        worker.bRealOutput = true;
+        worker.setSettings(worker.format);
+        worker.convert(source, folder + "x.wav");
+        QCOMPARE(worker.errors(), QString());
+        const QVector<float> in = decodedFloats(source);
+        const QVector<float> out = decodedFloats(folder + "x.m4a");
+        QVERIFY(std::abs(in.size() - out.size()) < 4096);
+        // The gain applied, by least squares, and the error left, without the encoder's onset and end.
+        const int edge = 2 * 44100 / 5;
+        const int end = std::min(in.size(), out.size()) - edge;
+        double inOut = 0.0;
+        double inIn = 0.0;
+        for (int i = edge; i < end; ++i) {
+            inOut += double(in[i]) * out[i];
+            inIn += double(in[i]) * in[i];
+        }
+        const double gain = inOut / inIn;
+        double error = 0.0;
+        for (int i = edge; i < end; ++i)
+            error += std::pow(out[i] - gain * in[i], 2);
+        const double snr = 10.0 * std::log10(gain * gain * inIn / error);
+        QVERIFY2(snr > 20.0, qPrintable(QString("%1 dB").arg(snr)));
+        QVERIFY(ZADovuzIdida::NativeAudioTools::peak(folder + "x.m4a") <= 1.0f);
     }
 
     void testPeakSearch_data()
