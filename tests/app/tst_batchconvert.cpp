@@ -591,6 +591,49 @@ private slots:
         QVERIFY2(std::fabs(level - expected) < 0.015 * expected, qPrintable(QString::number(level)));
     }
 
+    void testQuietSource_data()
+    {
+        QTest::addColumn<QStringList>("noise");
+        QTest::addColumn<bool>("kept");
+        // Peaks as sox measures them.
+        QTest::newRow("dither at -84 dBFS") << QStringList{"whitenoise", "gain", "-89"} << true;
+        QTest::newRow("hiss at -66 dBFS") << QStringList{"pinknoise", "gain", "-65"} << true;
+        QTest::newRow("hiss at -54 dBFS") << QStringList{"pinknoise", "gain", "-53"} << false;
+    }
+
+    // A source whose peak lies below -60 dBFS keeps its level, as silence does; a louder one is normalized.
+    void testQuietSource()
+    {
+        QFETCH(QStringList, noise);
+        QFETCH(bool, kept);
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        const QString source = m_dir.filePath(QString("quiet-%1.wav").arg(QTest::currentDataTag()));
+        const TestKit::ToolResult sox = TestKit::runTool(
+            "sox", QStringList{"-R", "-n", "-r", "44100", "-c", "2", "-b", "24", source, "synth", "3"} + noise);
+        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        const QRegularExpressionMatch match =
+            QRegularExpression("Pk lev dB\\s+(\\S+)").match(TestKit::runTool("sox", {source, "-n", "stats"}).err);
+        QVERIFY(match.hasMatch());
+        const double sourcePeak = match.captured(1).toDouble();
+        QVERIFY2((sourcePeak < -60.0) == kept, qPrintable(match.captured(1)));
+        TestWorker worker;
+        worker.setSettings(worker.format);
+        worker.convert(source, m_dir.filePath("quiet.wav"));
+        QVERIFY(worker.errors().isEmpty());
+        const QVector<float> decoded = decodedFloats(source);
+        QCOMPARE(worker.output.size(), decoded.size());
+        float peak = 0.0f;
+        for (const float value : worker.output)
+            peak = std::max(peak, std::fabs(value));
+        const double level = 20.0 * std::log10(peak);
+        if (kept) {
+            QVERIFY2(std::fabs(level - sourcePeak) < 0.01, qPrintable(QString::number(level)));
+            QVERIFY(worker.output == decoded);
+        } else {
+            QVERIFY2(level > -3.0 && level <= 0.0, qPrintable(QString::number(level)));
+        }
+    }
+
     // A float master peaking at +6 dBFS is normalized whole: its result decodes as the source scaled by the gain
     // applied, tops and all, within what the encoder loses.
     void testOversKept()
