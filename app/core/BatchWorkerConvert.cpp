@@ -30,8 +30,8 @@
 namespace {
 
 constexpr unsigned long WaitMs = 500;
-// Below this peak a file counts as silent and keeps its level.
-constexpr float SilentPeak = 1e-9f;
+// Below this peak (-60 dBFS) a file counts as silent and keeps its level: raised, dither or hiss would be noise.
+constexpr float QuietPeak = 0.001f;
 // Room for the RIFF, bext, fmt and data chunk headers of the intermediate file.
 constexpr quint64 IntermediateHeaderBytes = 4096;
 // Frames per peak of the intermediate file's envelope chunk.
@@ -223,7 +223,7 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     params.count = count;
     params.channels = channels;
     params.end = count;
-    if (ConversionSettings::normalizationActive() && analysis.peak > SilentPeak) {
+    if (ConversionSettings::normalizationActive() && analysis.peak >= QuietPeak) {
         const float fLimit = float(ConversionSettings::normalization()) / 100.0f;
         // An M4A result is encoded from an intermediate aimed by its true peak within what the encoder keeps, which
         // foretells the decoded peak far better than the sample peak; its samples never pass the limit.

@@ -58,6 +58,25 @@ std::vector<qint16> referenceS16(const QString& path, int rate, bool mono)
     return result.exitCode == 0 ? samples : std::vector<qint16>();
 }
 
+// ffmpeg's own decode of path to interleaved floats, through the filter arguments given.
+std::vector<float> referenceF32(const QString& path, const QStringList& filter = {})
+{
+    const TestKit::ToolResult result =
+        TestKit::runTool("ffmpeg", QStringList{"-v", "error", "-i", path} + filter + QStringList{"-f", "f32le", "-"});
+    std::vector<float> samples(size_t(result.out.size()) / sizeof(float));
+    if (!samples.empty())
+        std::memcpy(samples.data(), result.out.constData(), samples.size() * sizeof(float));
+    return result.exitCode == 0 ? samples : std::vector<float>();
+}
+
+// The RMS level in dBFS of path over all its channels, as sox's stats measures it.
+double soxRmsLevel(const QString& path)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression("RMS lev dB\\s+(\\S+)").match(TestKit::runTool("sox", {path, "-n", "stats"}).err);
+    return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
 // Lends up to a number of cores, after refusing a number of requests, and counts those held.
 struct CountingLender : CoreLender
 {
@@ -114,20 +133,24 @@ private slots:
                 "aevalsrc=0.6*sin(2*PI*300*t)|0.5*sin(2*PI*400*t)|0.4*sin(2*PI*500*t)|0.2*sin(2*PI*60*t)|"
                 "0.5*sin(2*PI*700*t)|0.5*sin(2*PI*800*t):c=5.1:s=44100:d=2",
                 "-c:a", "flac", path("surround.flac")});
+        // Every channel at nearly full scale, in phase.
+        const QString loud = QString("|0.99*sin(2*PI*440*t)").repeated(6).mid(1);
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=" + loud + ":c=5.1:s=44100:d=2", "-c:a", "flac",
+                path("loud-surround.flac")});
         QVERIFY(MediaKit::writeFile(path("notes.txt"), "just some words, no sound\n"));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("hugerate.wav"), 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("lowrate.wav"), 999, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("channels.wav"), 48000, 65));
     }
 
-    // The decoded 16-bit samples match ffmpeg's own conversion within 2 LSB, and the length within a few frames;
-    // mono sources reach both channels at unity.
+    // The decoded samples match ffmpeg's own 16-bit conversion within 2 LSB, and the length within a few frames;
+    // mono sources reach both channels at unity, surround sources the level of ffmpeg's mix, never above full scale.
     void testAgainstFfmpeg()
     {
-        const QList<QPair<QString, int>> cases{{"stereo.wav", 44100},   {"stereo.wav", 48000}, {"stereo.flac", 44100},
-                                               {"stereo.mp3", 44100},   {"stereo.ogg", 44100}, {"stereo.opus", 44100},
-                                               {"stereo.m4a", 44100},   {"video.mp4", 44100},  {"mono.wav", 44100},
-                                               {"surround.flac", 48000}};
+        const QList<QPair<QString, int>> cases{
+            {"stereo.wav", 44100}, {"stereo.wav", 48000},    {"stereo.flac", 44100},       {"stereo.mp3", 44100},
+            {"stereo.ogg", 44100}, {"stereo.opus", 44100},   {"stereo.m4a", 44100},        {"video.mp4", 44100},
+            {"mono.wav", 44100},   {"surround.flac", 48000}, {"loud-surround.flac", 44100}};
         for (const auto& c : cases) {
             const QString file = c.first;
             const int rate = c.second;
@@ -140,15 +163,13 @@ private slots:
             QVERIFY(reference.size() > size_t(rate));
             const long frameDifference = long(decoded.size() / 2) - long(reference.size() / 2);
             QVERIFY2(std::abs(frameDifference) <= 4, qPrintable(file + ": " + QString::number(frameDifference)));
-            int worst = 0;
+            double worst = 0;
             double peak = 0;
             for (size_t i = 0; i < std::min(decoded.size(), reference.size()); ++i) {
-                const float scaled = decoded[i] * 32768.0f;
-                QCOMPARE(scaled, std::round(scaled));
-                worst = std::max(worst, std::abs(int(scaled) - int(reference[i])));
+                worst = std::max(worst, std::fabs(decoded[i] * 32768.0 - reference[i]));
                 peak = std::max(peak, std::fabs(double(decoded[i])));
             }
-            QVERIFY2(worst <= 2 && peak > 0.05,
+            QVERIFY2(worst <= 2 && peak > 0.05 && peak <= 1.0,
                      qPrintable(QString("%1: %2 LSB, peak %3").arg(file).arg(worst).arg(peak)));
         }
     }
@@ -173,20 +194,27 @@ private slots:
         QVERIFY2(std::abs(frames - durationTs * 22050 / sourceRate) <= 2, qPrintable(QString::number(frames)));
     }
 
-    // Every depth gives the same signal; samples lie on the grid of the intermediate integers (8 counts as 16).
+    void testBitDepths_data()
+    {
+        QTest::addColumn<QString>("file");
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.3*sin(2*PI*440*t)|0.2*sin(2*PI*661*t):s=48000:d=1", "-c:a",
+                "pcm_s24le", path("deep.wav")});
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=2*sin(2*PI*440*t)|1.5*sin(2*PI*661*t):s=48000:d=1", "-c:a", "pcm_f32le",
+                path("over.wav")});
+        QTest::newRow("24 bits") << "deep.wav";
+        QTest::newRow("floats above full scale") << "over.wav";
+    }
+
+    // Whatever the bits asked for, the floats are ffmpeg's of the source: finer steps than the bits and values above
+    // full scale are kept.
     void testBitDepths()
     {
-        NativeAudioDecoder decoder;
-        const std::vector<float> reference = decodeAll(decoder, path("stereo.flac"), 44100, 16, 2);
-        for (int bits : {8, 24, 32}) {
-            const double step = bits == 24 ? 1.0 / 8388608 : 1.0 / 32768;
-            const std::vector<float> decoded = decodeAll(decoder, path("stereo.flac"), 44100, bits, 2);
-            QCOMPARE(decoded.size(), reference.size());
-            for (size_t i = 0; i < decoded.size(); ++i) {
-                QVERIFY(std::fabs(decoded[i] - reference[i]) <= 2.0 / 32768);
-                const double units = double(decoded[i]) / step;
-                QVERIFY2(bits == 32 || std::fabs(units - std::round(units)) < 1e-3, qPrintable(QString::number(bits)));
-            }
+        QFETCH(QString, file);
+        const std::vector<float> reference = referenceF32(path(file));
+        QVERIFY(reference.size() == 2 * 48000);
+        for (int bits : {8, 16, 24, 32}) {
+            NativeAudioDecoder decoder;
+            QVERIFY2(decodeAll(decoder, path(file), 48000, bits, 2) == reference, qPrintable(QString::number(bits)));
         }
     }
 
@@ -196,10 +224,7 @@ private slots:
     {
         ffmpeg({"-f", "lavfi", "-i", "anoisesrc=c=pink:r=48000:a=0.5:d=1,apad=whole_dur=3", "-ac", "2", "-c:a",
                 "libopus", "-b:a", "128k", path("pause.opus")});
-        const QByteArray bytes =
-            TestKit::runTool("ffmpeg", {"-v", "error", "-i", path("pause.opus"), "-f", "f32le", "-"}).out;
-        std::vector<float> reference(size_t(bytes.size()) / sizeof(float));
-        std::memcpy(reference.data(), bytes.constData(), reference.size() * sizeof(float));
+        const std::vector<float> reference = referenceF32(path("pause.opus"));
         const auto isDenormal = [](float value) { return std::fpclassify(value) == FP_SUBNORMAL; };
         QVERIFY(std::count_if(reference.begin(), reference.end(), isDenormal) > 1000);
 
@@ -218,29 +243,48 @@ private slots:
 
     void testMixDown_data()
     {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<float>("expected");
-        QTest::newRow("both positive") << "0.5|0.5" << 0.75f;
-        QTest::newRow("both negative") << "-0.5|-0.5" << -0.75f;
-        QTest::newRow("opposite") << "0.5|-0.5" << 0.0f;
-        QTest::newRow("zero and positive") << "0|0.3" << float(9830 / 32768.0f);
-        QTest::newRow("full scale") << "1|1" << 32767 / 32768.0f * 2 - (32767 / 32768.0f) * (32767 / 32768.0f);
+        QTest::addColumn<QString>("file");
+        // The mix's gain over the first channel.
+        QTest::addColumn<double>("gain");
+        // A 1-kHz sine at -6 dBFS.
+        const auto sine = [this](const QString& name, const QStringList& channels) {
+            const QStringList args = QStringList{"-n", "-r", "44100", "-b", "24"} + channels +
+                                     QStringList{path(name), "synth", "1", "sine", "1000", "gain", "-6"};
+            QVERIFY2(TestKit::runTool("sox", args).exitCode == 0, qPrintable(name));
+        };
+        sine("sine-mono.wav", {"-c", "1"});
+        sine("sine-equal.wav", {"-c", "2"});
+        QVERIFY(
+            TestKit::runTool("sox", {path("sine-equal.wav"), path("sine-opposite.wav"), "remix", "1", "1i"}).exitCode ==
+            0);
+        QTest::newRow("mono source") << "sine-mono.wav" << 1.0;
+        QTest::newRow("equal channels") << "sine-equal.wav" << 1.0;
+        QTest::newRow("opposite channels") << "sine-opposite.wav" << 0.0;
     }
 
-    // channels 1 mixes each pair in place and returns one float per frame.
+    // Mixed to one channel, a pair becomes its mean: a mono source or equal channels keep their level (sox's) and
+    // shape (ffmpeg's decode), opposite channels cancel; one float per frame.
     void testMixDown()
     {
-        QFETCH(QString, source);
-        QFETCH(float, expected);
-        const QString file = path("mix.wav");
-        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=" + source + ":s=8000:d=0.5", "-c:a", "pcm_s16le", file});
+        QFETCH(QString, file);
+        QFETCH(double, gain);
         NativeAudioDecoder decoder;
-        decoder.setFile(file, 8000, 16, 1);
-        std::vector<float> block(1000, 99.0f);
-        QCOMPARE(decoder.read(block.data(), 1000), 500);
-        for (int i = 0; i < 500; ++i)
-            QCOMPARE(block[size_t(i)], expected);
-        decoder.finish();
+        const std::vector<float> mixed = decodeAll(decoder, path(file), 44100, 16, 1);
+        const std::vector<float> first = referenceF32(path(file), {"-af", "pan=mono|c0=c0"});
+        QCOMPARE(mixed.size(), size_t(44100));
+        QCOMPARE(first.size(), mixed.size());
+        double error = 0.0;
+        double power = 0.0;
+        double mixedPower = 0.0;
+        for (size_t i = 0; i < mixed.size(); ++i) {
+            error += std::pow(mixed[i] - gain * first[i], 2);
+            power += std::pow(first[i], 2);
+            mixedPower += std::pow(mixed[i], 2);
+        }
+        const double distortion = 10.0 * std::log10(error / power);
+        QVERIFY2(distortion < -90.0, qPrintable(QString("%1 dB").arg(distortion)));
+        const double level = 10.0 * std::log10(mixedPower / double(mixed.size()));
+        QVERIFY2(gain == 0.0 || std::fabs(level - soxRmsLevel(path(file))) < 0.02, qPrintable(QString::number(level)));
     }
 
     // Reads ask count/2 frames, keep 0 at the end, and two passes are identical.

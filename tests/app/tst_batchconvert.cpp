@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -361,6 +362,15 @@ QVector<float> sine(int count, int channels, double frequency, int ramp = 0)
     return values;
 }
 
+// ffmpeg's decode of path to interleaved floats; empty when it fails.
+QVector<float> decodedFloats(const QString& path)
+{
+    const TestKit::ToolResult result = TestKit::runTool("ffmpeg", {"-v", "error", "-i", path, "-f", "f32le", "-"});
+    QVector<float> values(result.exitCode == 0 ? int(size_t(result.out.size()) / sizeof(float)) : 0);
+    std::memcpy(values.data(), result.out.constData(), size_t(values.size()) * sizeof(float));
+    return values;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PeakCurve)
@@ -607,6 +617,87 @@ private slots:
             peak = std::max(peak, std::fabs(value));
         const double level = peak / (0.5 * GeneralOutput::headroom());
         QVERIFY2(std::fabs(level - expected) < 0.015 * expected, qPrintable(QString::number(level)));
+    }
+
+    void testQuietSource_data()
+    {
+        QTest::addColumn<QStringList>("noise");
+        QTest::addColumn<bool>("kept");
+        // Peaks as sox measures them.
+        QTest::newRow("dither at -84 dBFS") << QStringList{"whitenoise", "gain", "-89"} << true;
+        QTest::newRow("hiss at -66 dBFS") << QStringList{"pinknoise", "gain", "-65"} << true;
+        QTest::newRow("hiss at -54 dBFS") << QStringList{"pinknoise", "gain", "-53"} << false;
+    }
+
+    // A source whose peak lies below -60 dBFS keeps its level, as silence does; a louder one is normalized.
+    void testQuietSource()
+    {
+        QFETCH(QStringList, noise);
+        QFETCH(bool, kept);
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        const QString source = m_dir.filePath(QString("quiet-%1.wav").arg(QTest::currentDataTag()));
+        const TestKit::ToolResult sox = TestKit::runTool(
+            "sox", QStringList{"-R", "-n", "-r", "44100", "-c", "2", "-b", "24", source, "synth", "3"} + noise);
+        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        const QRegularExpressionMatch match =
+            QRegularExpression("Pk lev dB\\s+(\\S+)").match(TestKit::runTool("sox", {source, "-n", "stats"}).err);
+        QVERIFY(match.hasMatch());
+        const double sourcePeak = match.captured(1).toDouble();
+        QVERIFY2((sourcePeak < -60.0) == kept, qPrintable(match.captured(1)));
+        TestWorker worker;
+        worker.setSettings(worker.format);
+        worker.convert(source, m_dir.filePath("quiet.wav"));
+        QVERIFY(worker.errors().isEmpty());
+        const QVector<float> decoded = decodedFloats(source);
+        QCOMPARE(worker.output.size(), decoded.size());
+        float peak = 0.0f;
+        for (const float value : worker.output)
+            peak = std::max(peak, std::fabs(value));
+        const double level = 20.0 * std::log10(peak);
+        if (kept) {
+            QVERIFY2(std::fabs(level - sourcePeak) < 0.01, qPrintable(QString::number(level)));
+            QVERIFY(worker.output == decoded);
+        } else {
+            QVERIFY2(level > -3.0 && level <= 0.0, qPrintable(QString::number(level)));
+        }
+    }
+
+    // A float master peaking at +6 dBFS is normalized whole: its result decodes as the source scaled by the gain
+    // applied, tops and all, within what the encoder loses.
+    void testOversKept()
+    {
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        const QString folder = m_dir.filePath("overs/");
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = folder + "over.wav";
+        QVERIFY(TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                            "aevalsrc=2*sin(2*PI*997*t)|1.9*sin(2*PI*997*t+1):s=44100:d=3", "-c:a",
+                                            "pcm_f32le", source})
+                    .exitCode == 0);
+        TestWorker worker;
+        worker.bRealOutput = true;
+        worker.setSettings(worker.format);
+        worker.convert(source, folder + "x.wav");
+        QCOMPARE(worker.errors(), QString());
+        const QVector<float> in = decodedFloats(source);
+        const QVector<float> out = decodedFloats(folder + "x.m4a");
+        QVERIFY(std::abs(in.size() - out.size()) < 4096);
+        // The gain applied, by least squares, and the error left, without the encoder's onset and end.
+        const int edge = 2 * 44100 / 5;
+        const int end = std::min(in.size(), out.size()) - edge;
+        double inOut = 0.0;
+        double inIn = 0.0;
+        for (int i = edge; i < end; ++i) {
+            inOut += double(in[i]) * out[i];
+            inIn += double(in[i]) * in[i];
+        }
+        const double gain = inOut / inIn;
+        double error = 0.0;
+        for (int i = edge; i < end; ++i)
+            error += std::pow(out[i] - gain * in[i], 2);
+        const double snr = 10.0 * std::log10(gain * gain * inIn / error);
+        QVERIFY2(snr > 20.0, qPrintable(QString("%1 dB").arg(snr)));
+        QVERIFY(ZADovuzIdida::NativeAudioTools::peak(folder + "x.m4a") <= 1.0f);
     }
 
     void testPeakSearch_data()

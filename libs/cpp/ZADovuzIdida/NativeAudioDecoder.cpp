@@ -5,11 +5,9 @@
 #include "Native/SectionedDecode.h"
 #include "NativeAudioPlayer.h"
 
-#include <ZADovuzIdida/_VozIdavi/Common/Util.h>
-
 #include <QDebug>
 
-#include <vector>
+#include <algorithm>
 
 namespace ZADovuzIdida {
 
@@ -19,8 +17,6 @@ NativeAudioDecoder::NativeAudioDecoder(QObject* parent)
 }
 
 NativeAudioDecoder::~NativeAudioDecoder() = default;
-
-int NativeAudioDecoder::bytesPerFrame() const { return m_nBitsPerSample == 32 ? 8 : m_nBitsPerSample == 24 ? 6 : 4; }
 
 void NativeAudioDecoder::initInputInfo(const QString& path)
 {
@@ -33,11 +29,11 @@ void NativeAudioDecoder::initInputInfo(const QString& path)
 void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, const int& bitsPerSample,
                                  const int& channels)
 {
+    Q_UNUSED(bitsPerSample)
     finish();
     m_nSectionsDamaged = 0;
     m_nFailure = 0;
     m_nChannels = channels;
-    m_nBitsPerSample = bitsPerSample;
     m_nFramesRead = 0;
     m_strPath = path;
 
@@ -45,9 +41,8 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
     m_bFinished = false;
     m_nOpenStatus = m_pFile->open(path);
     checkResult(m_nOpenStatus, "ExtAudioFileOpenURL failed");
-    const FfmpegDecoder::SampleFormat format = bitsPerSample == 24 || bitsPerSample == 32
-                                                   ? FfmpegDecoder::SampleFormat::S32
-                                                   : FfmpegDecoder::SampleFormat::S16;
+    // Floats all the way: nothing is cut or rounded before the caller's gain.
+    const FfmpegDecoder::SampleFormat format = FfmpegDecoder::SampleFormat::F32;
     if (!checkResult(m_pFile->setOutputFormat(sampleRate, format), "Couldn't set client data format on input ext file"))
         return;
     if (m_nSectionThreads > 0 && SectionedDecode::suits(*m_pFile, sampleRate))
@@ -63,8 +58,7 @@ int NativeAudioDecoder::read(float* buffer, int count)
     }
     if (m_bFinished)
         return 0;
-    const quint32 byteCount = quint32(count) * quint32(bytesPerFrame()) / 2;
-    const quint32 frames = byteCount / quint32(bytesPerFrame());
+    const int frames = std::max(count, 0) / 2;
     if (!m_pFile->isReady()) {
         checkResult(m_nOpenStatus != 0 ? m_nOpenStatus : kStatusUnspecified, "Couldn't read from input file");
         return 0;
@@ -72,44 +66,18 @@ int NativeAudioDecoder::read(float* buffer, int count)
     if (frames == 0)
         return 0;
 
-    m_vecRaw.resize(size_t(frames) * size_t(m_pFile->bytesPerFrame()));
-    std::vector<char>& raw = m_vecRaw;
+    // Stereo floats straight into the caller's buffer.
     int status = 0;
-    const int got = m_pSections ? m_pSections->read(raw.data(), int(frames), &status)
-                                : m_pFile->read(raw.data(), int(frames), &status);
+    const int got = m_pSections ? m_pSections->read(buffer, frames, &status) : m_pFile->read(buffer, frames, &status);
     if (!checkResult(status, "Couldn't read from input file") || got <= 0)
         return 0;
-
-    const int samples = got * 2;
-    if (m_nBitsPerSample == 32) {
-        Util::convertRaw32ToFloat(raw.data(), buffer, samples, true);
-    } else if (m_nBitsPerSample == 24) {
-        // Keep the top three bytes of each 32-bit sample, least significant first.
-        for (int i = 0; i < samples; ++i) {
-            raw[size_t(3 * i)] = raw[size_t(4 * i + 1)];
-            raw[size_t(3 * i + 1)] = raw[size_t(4 * i + 2)];
-            raw[size_t(3 * i + 2)] = raw[size_t(4 * i + 3)];
-        }
-        Util::convertRaw24ToFloat(raw.data(), buffer, samples, true);
-    } else {
-        Util::convertRaw16ToFloat(raw.data(), buffer, samples, true);
-    }
     m_nFramesRead += quint32(got);
     if (m_nChannels >= 2)
-        return samples;
+        return 2 * got;
 
-    for (int i = 0; i < got; ++i) {
-        const float a = buffer[2 * i];
-        const float b = buffer[2 * i + 1];
-        float m;
-        if (a < 0.0f && b < 0.0f)
-            m = a * b + (a + b);
-        else if (a > 0.0f && b > 0.0f)
-            m = (a + b) - a * b;
-        else
-            m = a + b;
-        buffer[i] = qBound(-1.0f, m, 1.0f);
-    }
+    // The mean of the pair: linear, never above the louder side, a mono source or equal sides as they are.
+    for (int i = 0; i < got; ++i)
+        buffer[i] = (buffer[2 * i] + buffer[2 * i + 1]) * 0.5f;
     return got;
 }
 

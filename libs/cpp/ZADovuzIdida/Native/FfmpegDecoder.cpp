@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -258,6 +259,10 @@ int FfmpegDecoder::makeResampler(const AVFrame* frame)
         const double matrix[2] = {1.0, 1.0};
         rc = swr_set_matrix(m_pResampler, matrix, 1);
     }
+    // A mix of more channels keeps the level of integer output, which no output channel can pass full scale at,
+    // in floats too, whose own default is not to scale it.
+    if (rc >= 0)
+        rc = av_opt_set_double(m_pResampler, "rematrix_maxval", 1.0, 0);
     if (rc >= 0)
         rc = swr_init(m_pResampler);
     m_nInRate = frame->sample_rate;

@@ -1,5 +1,5 @@
 #pragma once
-// Decode engine: any file with an audio stream to interleaved stereo S16 or S32 at a chosen rate.
+// Decode engine: any file with an audio stream to interleaved stereo S16, S32 or floats at a chosen rate.
 
 #include <QString>
 #include <QtGlobal>
