@@ -43,6 +43,8 @@ namespace {
 //   chord48  a three-note chord with a little white noise, 24-bit
 //   tone     a sine that starts and stops abruptly, at one of eight frequencies and levels, 16-bit
 //   noise    white, pink or brown noise, mono or stereo, driven 6, 12 or 18 dB into clipping, 16-bit
+//   intro    the same noise after two seconds of it 50 dB down
+//   fadein   the same noise faded in over two seconds
 // VARIANT (0, 1, 2 ...) varies the notes, levels and tones within a kind; SECONDS a multiple of 4; music gets a fifth
 // of a second of silence first; OUT ends in .flac, .mp3, .ogg, .opus or .wav.
 const char* const Script = R"(set -e
@@ -109,10 +111,19 @@ noise() {
   set -- $1 $(echo white pink brown | awk -v k=$((v % 3 + 1)) '{print $k}')
   sox -n -r $rate -c $((1 + v / 3 % 2)) $1 synth $seconds ${2}noise gain $((6 + 6 * (v / 6 % 3))) 2>/dev/null
 }
+intro() {
+  noise $t/n.wav
+  sox $t/n.wav $t/q.wav trim 0 2 gain -50
+  sox $t/q.wav $t/n.wav $1
+}
+fadein() {
+  noise $t/n.wav
+  sox $t/n.wav $1 fade t 2
+}
 $kind $t/x.wav
 case $kind in
   tone) sox $t/x.wav -b 16 "$out"; exit ;;
-  noise) sox -D $t/x.wav -b 16 "$out"; exit ;;
+  noise|intro|fadein) sox -D $t/x.wav -b 16 "$out"; exit ;;
   chord48) sox $t/x.wav -b 24 "$out"; exit ;;
 esac
 # A fifth of a second of silence before the sound, as on released tracks.
@@ -616,6 +627,17 @@ QVector<TrackSpec> noiseBatch()
     return specs;
 }
 
+// 18 files of 20 s of noise driven into clipping: each alone, after a quiet intro and faded in; white, pink and brown,
+// mono and stereo, 6, 12 and 18 dB into clipping, at 44.1 and 48 kHz.
+QVector<TrackSpec> quietStartBatch()
+{
+    QVector<TrackSpec> specs;
+    for (int i = 0; i < 18; ++i)
+        specs << TrackSpec{QStringList{"noise", "intro", "fadein"}[i % 3], i / 3 * 7 % 18, 20,
+                           i / 3 % 2 ? 48000 : 44100, "wav"};
+    return specs;
+}
+
 // One recording of 60 minutes: chords with noise.
 QVector<TrackSpec> longRecording() { return {TrackSpec{"chords", 0, 3600, 44100, "flac"}}; }
 
@@ -752,6 +774,8 @@ const Batch Batches[] = {
     {"mixed", "mixed", "24 music tracks of 5 s to 15 min", mixedBatch, nullptr, false, 0.0},
     {"noise", "noise", "24 files of white, pink and brown noise driven into clipping, 20 s and 3 min", noiseBatch,
      nullptr, false, 0.0},
+    {"quietstart", "quietstart", "18 files of noise driven into clipping, 20 s, alone, after a quiet intro, faded in",
+     quietStartBatch, nullptr, false, 0.0},
     {"equal", "equal", "8 tracks of 3 min of chords with noise", equalBatch, nullptr, false, 0.0},
     {"lone", "equal", "one track of 3 min alone, against one ffmpeg encode", loneTrack, nullptr, false, 0.0},
     {"album", "album", "an album: 12 tracks of 4 to 9 min", albumBatch, nullptr, false, 0.0},
@@ -774,7 +798,7 @@ const Batch Batches[] = {
 } // namespace
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
-// music, awkward, mixed, noise, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac).
+// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac).
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;

@@ -425,6 +425,40 @@ private:
         return env;
     }
 
+    // A 16-bit stereo WAV at 44.1 kHz in a folder of its own: sox's parts (its effects after -n) one after another;
+    // empty when sox fails.
+    QString loudNoise(const QString& name, const QStringList& parts)
+    {
+        const QString folder = m_dir.filePath(name + '/');
+        QDir().mkpath(folder);
+        QStringList args{"-D"};
+        for (const QString& part : parts)
+            args << "|sox -R -n -r 44100 -c 2 -p " + part;
+        const QString source = folder + "noise.wav";
+        const TestKit::ToolResult sox = TestKit::runTool("sox", args + QStringList{"-b", "16", source});
+        if (sox.exitCode != 0)
+            qWarning() << sox.err;
+        return sox.exitCode == 0 ? source : QString();
+    }
+
+    // Converts source, normalized to full scale, noting each encode; the decoded peak of its result in dBFS, NaN when
+    // the worker reports an error.
+    double normalizeNoted(const QString& source, QVector<bool>* pNoted)
+    {
+        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
+        TestWorker worker;
+        worker.nCores = 4;
+        worker.pNoted = pNoted;
+        worker.setSettings(worker.format);
+        const QString folder = QFileInfo(source).path() + '/';
+        worker.convert(source, folder + "x.wav");
+        if (!worker.errors().isEmpty()) {
+            qWarning() << worker.errors();
+            return std::nan("");
+        }
+        return 20.0 * std::log10(ZADovuzIdida::NativeAudioTools::peak(folder + "x.m4a"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -793,23 +827,33 @@ private slots:
     // encodes run whole, and the kept result lies in the window after two, with the early end it would take four.
     void testLoudNoiseSearch()
     {
-        store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
-        const QString folder = m_dir.filePath("loud noise/");
-        QVERIFY(QDir().mkpath(folder));
-        const QString source = folder + "brown.wav";
-        const TestKit::ToolResult sox = TestKit::runTool("sox", {"-R", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16",
-                                                                 source, "synth", "20", "brownnoise", "gain", "18"});
-        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        const QString source = loudNoise("loud noise", {"synth 20 brownnoise gain 18"});
+        QVERIFY(!source.isEmpty());
         QVector<bool> noted;
-        TestWorker worker;
-        worker.nCores = 4;
-        worker.pNoted = &noted;
-        worker.setSettings(worker.format);
-        worker.convert(source, folder + "x.wav");
-        QCOMPARE(worker.errors(), QString());
+        const double peak = normalizeNoted(source, &noted);
         QCOMPARE(noted, QVector<bool>(2, true));
-        const double peak = 20.0 * std::log10(ZADovuzIdida::NativeAudioTools::peak(folder + "x.m4a"));
         QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
+    }
+
+    void testQuietStart_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("after two seconds 50 dB down")
+            << QStringList{"synth 2 brownnoise gain -50", "synth 20 brownnoise gain 18"};
+        QTest::newRow("faded in over two seconds") << QStringList{"synth 20 brownnoise gain 18 fade t 2"};
+    }
+
+    // The same noise after a quiet start is as loud everywhere an encode could end early: its encodes run whole.
+    void testQuietStart()
+    {
+        QFETCH(QStringList, parts);
+        const QString source = loudNoise(QTest::currentDataTag(), parts);
+        QVERIFY(!source.isEmpty());
+        QVector<bool> noted;
+        const double peak = normalizeNoted(source, &noted);
+        QVERIFY(!noted.isEmpty());
+        QVERIFY(!noted.contains(false));
+        QVERIFY2(peak <= 0.0, qPrintable(QString::number(peak)));
     }
 
     void testLoudEverywhere_data()
@@ -826,9 +870,22 @@ private slots:
             burst[i] = clipped[i] * (i < 2 * 2 * 44100 ? 0.9f : 0.2f);
             master[i] = clipped[i] * (i / 2 / LoudEverywhere::BlockFrames % 5 == 4 ? 0.9f : 1.0f);
         }
+        QVector<float> intro(2 * 44100 * 2);
+        QVector<float> fadeIn = clipped;
+        QVector<float> overs(clipped.size());
+        for (int i = 0; i < intro.size(); ++i) {
+            intro[i] = clipped[i] * 0.003f;
+            fadeIn[i] *= float(i) / float(intro.size());
+        }
+        // Overs of a lossy decode: each block's peak lies somewhere between 0 and +1 dBFS.
+        for (int i = 0; i < overs.size(); ++i)
+            overs[i] = clipped[i] * (1.0f + 0.12f * float(i / 2 / LoudEverywhere::BlockFrames % 3) / 2.0f);
         QTest::newRow("clipped noise") << clipped << true;
         QTest::newRow("clipped noise between seconds of silence")
             << QVector<float>(2 * 44100 * 2) + clipped + QVector<float>(2 * 44100 * 2) << true;
+        QTest::newRow("clipped noise after two seconds 50 dB down") << intro + clipped << true;
+        QTest::newRow("clipped noise faded in over two seconds") << fadeIn << true;
+        QTest::newRow("clipped noise with overs") << overs << true;
         QTest::newRow("noise loud for two seconds in five") << burst << false;
         QTest::newRow("a loud master, one block in five below its peak") << master << false;
         QTest::newRow("silence") << QVector<float>(2 * 44100) << false;
