@@ -64,11 +64,11 @@ bool LoudEverywhere::result() const
     const auto top = std::find_if(m_vecBlocksAtStep.begin(), m_vecBlocksAtStep.end(), [](qint64 n) { return n > 0; });
     if (top == m_vecBlocksAtStep.end())
         return false;
-    const size_t first = size_t(top - m_vecBlocksAtStep.begin());
-    const size_t end = std::min(Steps, first + size_t(std::lround(NearPeak * StepsADecibel)) + 1);
+    const size_t topStep = size_t(top - m_vecBlocksAtStep.begin());
+    const size_t end = std::min(Steps, topStep + size_t(std::lround(NearPeak * StepsADecibel)) + 1);
     qint64 near = 0;
     qint64 firstNear = m_nBlocks;
-    for (size_t step = first; step < end; ++step) {
+    for (size_t step = topStep; step < end; ++step) {
         near += m_vecBlocksAtStep[step];
         if (m_vecFirstBlockAtStep[step] >= 0)
             firstNear = std::min(firstNear, m_vecFirstBlockAtStep[step]);
