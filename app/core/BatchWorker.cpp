@@ -100,8 +100,8 @@ void BatchWorker::slotDoWork()
     if (!madeFolder.isEmpty()) {
         int nDone = 0;
         {
-            // Files count as done when their encodes have ended, in the order they are converted in; their lines
-            // join the log in list order.
+            // A file counts as done when its encode has ended, whichever ends first; the lines join the log in list
+            // order.
             std::vector<std::unique_ptr<ConversionJob>> jobs = planJobs(runFolder);
             const std::vector<int> order = RunOrder::longestFirst(m_vecInputDurations, m_vecInputFiles.size());
             QVector<QString> vecLines(m_vecInputFiles.size());
@@ -111,7 +111,7 @@ void BatchWorker::slotDoWork()
                     m_jobsChanged.notify_all();
                 });
                 SpaceGate gate(expectedNeeds(order));
-                EncodeQueue encodes(cores, gate, int(order.size()), [&](int place, const QString& lines) {
+                EncodeQueue encodes(cores, gate, [&](int place, const QString& lines) {
                     vecLines[order[size_t(place)]] = lines;
                     // A file that ends after a stop counts for no progress.
                     if (!m_bStop)

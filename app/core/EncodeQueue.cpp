@@ -4,11 +4,8 @@
 #include "GeneralOutput.h"
 #include "SpaceGate.h"
 
-#include <algorithm>
-
-EncodeQueue::EncodeQueue(CoreBudget& cores, SpaceGate& gate, int nFiles,
-                         std::function<void(int, const QString&)> report)
-    : m_cores(cores), m_gate(gate), m_report(std::move(report)), m_vecEnded(size_t(std::max(nFiles, 0)))
+EncodeQueue::EncodeQueue(CoreBudget& cores, SpaceGate& gate, std::function<void(int, const QString&)> report)
+    : m_cores(cores), m_gate(gate), m_report(std::move(report))
 {
     m_pool.setMaxThreadCount(m_cores.cores());
 }
@@ -26,11 +23,7 @@ void EncodeQueue::add(int place, std::unique_ptr<GeneralOutput> pOutput, const Q
     }
     if (!bEncode) {
         pOutput.reset();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            endLocked(place, all);
-        }
-        release(place);
+        end(place, all);
         return;
     }
     GeneralOutput* pEncoding = pOutput.release();
@@ -46,24 +39,15 @@ void EncodeQueue::encode(int place, GeneralOutput* pOutput, QString lines)
     QObject::connect(pOutput, &GeneralOutput::errorsLog, [&lines](const QString& line) { lines += line; });
     pOutput->encodeResult();
     delete pOutput;
+    end(place, lines);
+}
+
+void EncodeQueue::end(int place, const QString& lines)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        endLocked(place, lines);
+        m_report(place, lines);
     }
-    release(place);
-}
-
-void EncodeQueue::endLocked(int place, const QString& lines)
-{
-    m_vecEnded[size_t(place)] = lines;
-    for (; m_nReported < int(m_vecEnded.size()) && m_vecEnded[size_t(m_nReported)]; ++m_nReported) {
-        m_report(m_nReported, *m_vecEnded[size_t(m_nReported)]);
-        m_vecEnded[size_t(m_nReported)].reset();
-    }
-}
-
-void EncodeQueue::release(int place)
-{
     m_gate.release(place);
     m_cores.release();
 }

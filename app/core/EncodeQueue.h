@@ -1,6 +1,5 @@
 #pragma once
-// The encodes of one run: in the background on the cores the files hand over, each file's outcome reported in file
-// order.
+// The encodes of one run: in the background on the cores the files hand over, each file's outcome reported as it ends.
 
 #include <QString>
 #include <QThreadPool>
@@ -8,8 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <vector>
 
 class CoreBudget;
 class GeneralOutput;
@@ -18,11 +15,10 @@ class SpaceGate;
 class EncodeQueue
 {
 public:
-    // The run's nFiles places (0 first): report receives a file's place and error lines once its encode has ended and
-    // every earlier place is reported; it runs on whichever thread ended the last of them. With one core or fewer,
-    // each encode runs at once inside add().
-    EncodeQueue(CoreBudget& cores, SpaceGate& gate, int nFiles,
-                std::function<void(int place, const QString& lines)> report);
+    // report receives a file's place and error lines once its encode has ended, in whatever order the files end; it
+    // runs on the thread that ended it, one call at a time. With one core or fewer, each encode runs at once inside
+    // add().
+    EncodeQueue(CoreBudget& cores, SpaceGate& gate, std::function<void(int place, const QString& lines)> report);
     // Waits for every encode.
     ~EncodeQueue();
 
@@ -32,18 +28,13 @@ public:
     void add(int place, std::unique_ptr<GeneralOutput> pOutput, const QString& lines);
 
 private:
-    // Under the lock: the file at place has ended with lines; reports the ended files from the first not reported.
-    void endLocked(int place, const QString& lines);
+    // The file at place has ended with lines: reports it, then frees its core and disk space.
+    void end(int place, const QString& lines);
     void encode(int place, GeneralOutput* pOutput, QString lines);
-    // The core and disk space of the file at place are free.
-    void release(int place);
 
     CoreBudget& m_cores;
     SpaceGate& m_gate;
     const std::function<void(int, const QString&)> m_report;
     std::mutex m_mutex;
-    // By place: the lines of a file that has ended, until it is reported.
-    std::vector<std::optional<QString>> m_vecEnded;
-    int m_nReported = 0;
     QThreadPool m_pool;
 };

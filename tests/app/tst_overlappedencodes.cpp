@@ -192,6 +192,15 @@ class OverlappedEncodesTest : public QObject
 private:
     QTemporaryDir m_dir;
 
+    // The totals of nDone of nSteps files counted one by one.
+    static QStringList progress(int nDone, int nSteps)
+    {
+        QStringList totals;
+        for (int n = 1; n <= nDone; ++n)
+            totals << QString::number(int(float(n) * 100.0f / float(nSteps)));
+        return totals;
+    }
+
     QStringList filesIn(const QString& folder) const
     {
         QStringList files;
@@ -431,12 +440,14 @@ private slots:
         stats.nHeldPass = 2;
         stats.bHeldByTest = true;
         QStringList finished;
+        int nEndedBeforeStop = 0;
         const Outcome outcome = run(
             4, &stats,
             [&](BatchRun*&, BatchWorker* pWorker) {
                 finished = filesIn(m_dir.path() + "/out/").filter(".m4a ");
                 if (stats.nEnded < 2 || finished.isEmpty())
                     return false;
+                nEndedBeforeStop = stats.nEnded;
                 pWorker->stop();
                 stats.bHeldByTest = false;
                 return true;
@@ -451,8 +462,45 @@ private slots:
             QVERIFY2(reference.files.contains(file), qPrintable(file));
         for (const QString& line : outcome.errors.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(reference.errors.contains(line), qPrintable(line));
-        QCOMPARE(outcome.totals, QStringList{"100"});
+        // Only the files that ended before the stop count.
+        QVERIFY(outcome.totals.size() - 1 <= nEndedBeforeStop);
+        QCOMPARE(outcome.totals, progress(outcome.totals.size() - 1, names.size()) << "100");
         QCOMPARE(outcome.shown, QStringList{"slow"});
+    }
+
+    // The longest file goes first and takes longest: the others count as they end, the dial never goes back, and the
+    // lines still follow the list.
+    void testProgressAsFilesEnd()
+    {
+        const QStringList names{"slow.wav", "b.wav", "fail1.wav", "c.wav", "d.wav", "e.wav"};
+        EncodeStats single;
+        const Outcome reference = run(1, &single, {}, names);
+        EncodeStats stats;
+        stats.seconds = {{"slow.wav", 600}};
+        stats.nHeldPass = 2;
+        stats.nHeldUntilEnded = 0;
+        stats.bHeldByTest = true;
+        QMetaObject::Connection counting;
+        int nTotals = 0;
+        bool bSlowEndedFirst = false;
+        const Outcome outcome = run(
+            4, &stats,
+            [&](BatchRun*& pRun, BatchWorker*) {
+                if (!counting)
+                    counting = connect(pRun, &BatchRun::totalProgress, this, [&] { ++nTotals; });
+                // The slow file is held until the others have counted, or until its hold gives up.
+                if (nTotals < names.size() - 1 && !stats.bSlowPassesEnded)
+                    return false;
+                bSlowEndedFirst = stats.bSlowPassesEnded;
+                stats.bHeldByTest = false;
+                return true;
+            },
+            names);
+        QVERIFY(outcome.bFinished);
+        QVERIFY2(!bSlowEndedFirst, qPrintable(outcome.totals.join(' ')));
+        QCOMPARE(outcome.totals, progress(names.size(), names.size()) << "100");
+        QCOMPARE(outcome.errors, reference.errors);
+        QCOMPARE(outcome.files, reference.files);
     }
 
     // Room for one file at a time: the encodes do not overlap, and the worker does not report a full disk.
