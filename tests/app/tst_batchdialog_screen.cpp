@@ -1,14 +1,20 @@
 #include "DialogProbe.h"
+#include "Gallery.h"
+#include "ModalCloser.h"
 #include "SelfRun.h"
 #include "TestMain.h"
 #include "VirtualDisplay.h"
 
 #include <gui/AppSettingsDialog.h>
 #include <gui/BatchDialog.h>
+#include <gui/MainPage.h>
+#include <gui/StartUp.h>
 
 #include <VUVararer/App.h>
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +32,56 @@ int greenPixels(const QImage& image)
             n += c.green() > 150 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
         }
     return n;
+}
+
+// The run window's states, each reached from the one before, at the main window's default and smallest size.
+const QStringList States{"running", "paused", "nospace", "done"};
+const QStringList Sizes{"default", "smallest"};
+
+QStringList fitShots()
+{
+    QStringList names;
+    for (const QString& size : Sizes)
+        for (const QString& state : States)
+            names << QString("batch_fit_%1_%2.png").arg(size, state);
+    return names;
+}
+
+// What of the window does not show whole: a button whose text is wider or higher than what the style leaves
+// inside its border and padding, a part reaching out of the window or over another part.
+QStringList unfitParts(QDialog& dialog)
+{
+    QStringList faults;
+    QList<QWidget*> parts;
+    for (QWidget* part : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (part->isVisible())
+            parts << part;
+    for (int i = 0; i < parts.size(); ++i) {
+        QWidget* part = parts[i];
+        const QString name = part->metaObject()->className() + QString(" ") + part->objectName();
+        if (!dialog.rect().contains(part->geometry()))
+            faults << name + " leaves the window";
+        for (int j = 0; j < i; ++j)
+            if (parts[j]->geometry().intersects(part->geometry()))
+                faults << name + " overlaps " + parts[j]->metaObject()->className();
+        auto* button = qobject_cast<QPushButton*>(part);
+        if (!button)
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect content = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        const QSize text(metrics.horizontalAdvance(button->text()), metrics.height());
+        if (text.width() > content.width() || text.height() > content.height())
+            faults << QString("\"%1\": text %2x%3 in %4x%5")
+                          .arg(button->text())
+                          .arg(text.width())
+                          .arg(text.height())
+                          .arg(content.width())
+                          .arg(content.height());
+    }
+    return faults;
 }
 
 } // namespace
@@ -60,6 +116,51 @@ private slots:
         // The dial is green where done; the full dial shows more of it than 30 %.
         QVERIFY(greenPixels(images[0]) > 100);
         QVERIFY(greenPixels(images[2]) > greenPixels(images[0]));
+    }
+
+    // The run window takes the main window's size. At the default and the smallest size, under the program's style
+    // sheet, every part of each state shows whole, each button's whole text inside its padding.
+    void testButtonsShowWholeText()
+    {
+        const QStringList shots = fitShots();
+        if (!TestKit::galleryOnScreen("testButtonsShowWholeText", shots))
+            return;
+        qApp->setStyleSheet(StartUp::styleSheet());
+        MainPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QSize defaultSize = page.size();
+        page.resize(0, 0); // held at the window's minimum
+        QStringList::const_iterator shot = shots.begin();
+        QStringList faults;
+        for (const QSize& size : {defaultSize, page.size()}) {
+            BatchDialog dialog(&page);
+            dialog.setFixedSize(size);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.slotShowCurrentFile("Converting: Some Artist - A rather long song title.flac");
+            dialog.slotProgressChanged(30);
+            auto* pause = dialog.findChild<QPushButton*>("BatchPauseButton");
+            for (const QString& state : States) {
+                if (state == "paused") {
+                    pause->click();
+                } else if (state == "nospace") {
+                    pause->click();
+                    TestKit::ModalCloser closer([](QWidget* box) { TestKit::ModalCloser::clickButton(box, "OK"); },
+                                                "QMessageBox");
+                    dialog.slotNotEnoughtFreeSpace();
+                    QVERIFY(closer.hasFired());
+                } else if (state == "done") {
+                    dialog.slotSetErrors("Can not read broken.mp3\n");
+                    dialog.slotProgressChanged(100);
+                }
+                QTest::qWait(100);
+                QVERIFY(TestKit::saveShot(&dialog, *shot++));
+                for (const QString& fault : unfitParts(dialog))
+                    faults << QString("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(state, fault);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
 private:
