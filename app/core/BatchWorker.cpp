@@ -75,6 +75,7 @@ void BatchWorker::slotAppendError(const QString& text) { m_strErrors += text; }
 void BatchWorker::slotDoWork()
 {
     m_strErrors.clear();
+    m_setRefusedFolders.clear();
     // A run cancelled before it began stays cancelled.
     m_bStop = m_bCancel.load();
     m_bPause = false;
@@ -202,7 +203,7 @@ void BatchWorker::convertInputs(std::vector<std::unique_ptr<ConversionJob>>& job
             lanes.start([this, pJob] {
                 pJob->pOwnDecoder.reset(createDecoder());
                 pJob->pDecoder = pJob->pOwnDecoder.get();
-                if (makeTargetFolder(pJob->folder, pJob->lines))
+                if (makeTargetFolder(pJob->folder, tr("Can not convert: "), pJob->source, pJob->lines))
                     convertJob(*pJob);
                 pJob->pDecoder = nullptr;
                 pJob->pOwnDecoder.reset();
@@ -296,12 +297,20 @@ QString BatchWorker::targetFolder(const QString& path, const QString& runFolder)
     return ConversionSettings::folderStructureActive() ? newPathForForlderStructure(path, runFolder) : runFolder;
 }
 
-bool BatchWorker::makeTargetFolder(const QString& folder, QString& lines) const
+bool BatchWorker::makeTargetFolder(const QString& folder, const QString& failed, const QString& file, QString& lines)
 {
     QString reason;
     if (OutputNames::makeFolder(folder, &reason))
         return true;
-    lines += tr("Can not create the folder: ") + folder + tr(" (") + reason + tr(")\n");
+    {
+        // The folder's line comes once, ahead of the lines of the files bound for it.
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        if (!m_setRefusedFolders.contains(folder)) {
+            m_setRefusedFolders.insert(folder);
+            m_strErrors += tr("Can not create the folder: ") + folder + tr(" (") + reason + tr(")\n");
+        }
+    }
+    lines += failed + file + tr(" (") + reason + tr(")\n");
     return false;
 }
 
@@ -340,7 +349,7 @@ void BatchWorker::copyFiles(const QVector<QString>& files, const QString& runFol
         const QFileInfo info(file);
         const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
         const QString folder = targetFolder(file, runFolder);
-        if (makeTargetFolder(folder, m_strErrors)) {
+        if (makeTargetFolder(folder, tr("Can not copy: "), file, m_strErrors)) {
             QString reason;
             FileCopy::copy(file, folder, info.completeBaseName(), ext, &reason, &m_bStop);
             if (!reason.isEmpty())

@@ -159,8 +159,9 @@ private:
     void showJob(int index, const ConversionJob* pJob);
     // Target folder of a source or copy, ending in "/".
     QString targetFolder(const QString& path, const QString& runFolder) const;
-    // Creates folder; false, and an error line in lines, when it cannot be.
-    bool makeTargetFolder(const QString& folder, QString& lines) const;
+    // Creates folder; when it cannot be, false, the folder named in the errors text once per run, and the line of
+    // file that it is for, failed (as "Can not copy: ") with the reason, in lines.
+    bool makeTargetFolder(const QString& folder, const QString& failed, const QString& file, QString& lines);
     void emitTotalProgress(int nDone, int nSteps);
 
     std::atomic<bool> m_bStop{false};
@@ -179,6 +180,8 @@ private:
     float m_fPeak = 0.0f;
     qint64 m_nNumSamples = 0;
     QString m_strErrors;
+    // Target folders of the run that could not be made and are named; under the jobs' mutex.
+    QSet<QString> m_setRefusedFolders;
     // During the files of a run: their encodes, cores and free-space gate; under the mutex, the jobs' shown state
     // and done flags and the index of the file shown.
     EncodeQueue* m_pEncodes = nullptr;

@@ -82,6 +82,9 @@ QString OutputNames::refusal(const QString& path)
 
 QString OutputNames::reason(int error, const QString& path)
 {
+    // exFAT and NTFS drives store names as Unicode: bytes that are no UTF-8 text have no name there.
+    if (error == EILSEQ)
+        return QCoreApplication::translate("OutputNames", "the drive refuses names that are not valid UTF-8 text");
     // exFAT drives call such a name missing, FAT drives invalid.
     const QFileInfo info(path);
     if ((error == ENOENT || error == EINVAL) && info.dir().exists()) {

@@ -26,7 +26,8 @@ public:
     // file is there.
     static QString refusal(const QString& path);
     // Why a file could not be made under path with error: the system's text or, where a drive refuses the name for
-    // characters that FAT, exFAT and NTFS drives may take in no name, those characters.
+    // characters that FAT, exFAT and NTFS drives may take in no name, those characters; for a name that is no UTF-8
+    // text, which those drives can not store, that.
     static QString reason(int error, const QString& path);
     // Creates freeName(folder, base, ext) as an empty file, failing when anything is there, and tries the next name
     // while that one was taken meanwhile; the name created, or the one that could not be.

@@ -7,6 +7,7 @@
 #include <core/BatchWorker.h>
 #include <core/ConversionSettings.h>
 
+#include <MTools/LocalFileUrl.h>
 #include <VUVararer/App.h>
 #include <afconvert/EncodeParts.h>
 
@@ -156,7 +157,7 @@ private:
         worker->setUnsuportedFiles(absolute(m_strIn, lists.others));
         QList<QUrl> urls;
         for (const QString& item : lists.dropped)
-            urls << QUrl::fromLocalFile(m_strIn + item);
+            urls << MTools::LocalFileUrl::fromPath(m_strIn + item);
         worker->setDroppedUrls(urls);
         connect(&thread, SIGNAL(started()), worker, SLOT(slotDoWork()));
         connect(worker, SIGNAL(finished(QString)), recorder, SLOT(slotFinished(QString)));
@@ -666,6 +667,41 @@ private slots:
         QCOMPARE(r->errors, errors.replace("%1", in));
         files.sort();
         QCOMPARE(tree(r->runFolder), files);
+    }
+
+    void testNamesNotUtf8_data()
+    {
+        QTest::addColumn<int>("drive");
+        QTest::newRow("exFAT") << int(TestKit::FuseDrive::Exfat);
+        QTest::newRow("ntfs-3g") << int(TestKit::FuseDrive::Ntfs);
+    }
+
+    // Latin-1 names onto drives that store names in Unicode: the folder so named, each file bound for it (converted
+    // or copied) and a file so named get their lines, with the drive's refusal in words.
+    void testNamesNotUtf8()
+    {
+        QFETCH(int, drive);
+        TestKit::FuseDrive mounted(TestKit::FuseDrive::Kind(drive), m_dir.filePath("drive"));
+        QString why;
+        if (!mounted.mount(&why))
+            QSKIP(qPrintable("the drive can not be mounted: " + why));
+        const QString in = QString("latin1 %1/").arg(QTest::currentDataTag());
+        const QString folderName = QFile::decodeName("dossier_\xE9t\xE9");
+        const QString folder = in + folderName + "/";
+        const QString loose = in + QFile::decodeName("caf\xE9.wav");
+        QVERIFY(QDir().mkpath(m_strIn + folder));
+        QVERIFY(QFile::copy(m_strIn + "Dup1/a.wav", m_strIn + folder + "piste.wav"));
+        QVERIFY(QFile::copy(m_strIn + "Dup1/a.wav", m_strIn + loose));
+        QVERIFY(TestKit::writeFile(m_strIn + folder + "notes.txt", "notes"));
+        store({{"DestinationPath", mounted.path()}, {"KeyFolderStructureActive", true}, {"KeyCopyTextssActive", true}});
+        const Recorder* r = run({{folder + "piste.wav", loose}, {}, {folder + "notes.txt"}, {}, {folder, loose}});
+        QVERIFY(r->bFinished);
+        const QString refused = " (the drive refuses names that are not valid UTF-8 text)\n";
+        QCOMPARE(r->errors, "Can not create the folder: " + r->runFolder + folderName + "/" + refused +
+                                "Can not convert: " + m_strIn + folder + "piste.wav" + refused +
+                                "Can not convert: " + m_strIn + loose + refused + "Can not copy: " + m_strIn + folder +
+                                "notes.txt" + refused);
+        QCOMPARE(tree(r->runFolder), QStringList());
     }
 
     // The encoder killed outright during a run leaves no working file; the file gets its line and the run goes on.

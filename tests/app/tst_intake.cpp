@@ -1,6 +1,7 @@
 #include "Gallery.h"
 #include "MediaCorpus.h"
 #include "ModalCloser.h"
+#include "ModesEnforced.h"
 #include "TestMain.h"
 
 #include <core/ConversionSettings.h>
@@ -231,6 +232,44 @@ private slots:
         QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(),
                  QStringList({name("dossier_\xE9t\xE9/piste_\xE9.mp3"), name("caf\xE9.wav")}));
         QCOMPARE(page.imageFiles(), QVector<QString>{name("dossier_\xE9t\xE9/pochette_\xE9.jpg")});
+    }
+
+    // A file that may not be read is named, whether the player would decide it or its suffix, found in a folder or
+    // dropped itself; it is listed nowhere.
+    void testUnreadableFiles()
+    {
+        const QString folder = m_dir.filePath("locked/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(in("Album/CD1/01 tone.wav"), folder + "open.wav"));
+        const QStringList locked{folder + "shut.wav", folder + "shut.mp3", m_dir.filePath("alone.wav")};
+        for (const QString& path : locked) {
+            QVERIFY(QFile::copy(in("Album/CD1/01 tone.wav"), path));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        MainPage page;
+        page.show();
+        QString text;
+        TestKit::ModalCloser errors(
+            [&text](QWidget* window) {
+                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
+                static_cast<QDialog*>(window)->accept();
+            },
+            "ErrorsDialog", 300);
+        {
+            TestKit::ModesEnforced modes;
+            QVERIFY(modes.isEnforced());
+            page.slotFilesDropped({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(locked.last())});
+        }
+        QVERIFY(errors.hasFired());
+        QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QStringList expected;
+        for (const QString& path : locked)
+            expected << "Can not read: " + path + " (Permission denied)";
+        expected.sort();
+        QCOMPARE(lines, expected);
+        QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(), QStringList{folder + "open.wav"});
+        QVERIFY(page.imageFiles().isEmpty() && page.textFiles().isEmpty() && page.unsuportedFiles().isEmpty());
     }
 
     void testQualityLevels_data()

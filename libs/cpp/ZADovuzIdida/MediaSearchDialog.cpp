@@ -43,6 +43,17 @@ int unreachable(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? 0 : errno;
 }
 
+// Why the file can not be read, 0 when it can; ENOENT when it is gone. Opened, since stat tells nothing of the
+// right to read; a pipe does not hold the walk.
+int notReadable(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
 // Why the folder can not be listed, 0 when it can.
 int unlistable(const QString& folder)
 {
@@ -107,7 +118,8 @@ void MediaSearchDialog::slotStart()
         if (info.isDir()) {
             doSearch(QDir(path));
         } else if (info.isFile()) {
-            queueFile(path, info.fileName(), false);
+            if (isReachable(tr("Can not read: "), path, notReadable(path)))
+                queueFile(path, info.fileName(), false);
         } else {
             qDebug() << "Unknown";
             if (const int error = path.isEmpty() ? 0 : unreachable(path))
@@ -179,7 +191,7 @@ void MediaSearchDialog::walk(const QDir& dir, const QString& canonical)
     const QStringList files = dir.entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden, QDir::NoSort);
     for (const QString& name : files) {
         const QString path = dir.absoluteFilePath(name);
-        if (!isReachable(tr("Can not read: "), path))
+        if (!isReachable(tr("Can not read: "), path, notReadable(path)))
             continue;
         queueFile(path, name, true);
         fileProbed(kProbesAhead);
@@ -195,7 +207,7 @@ void MediaSearchDialog::walk(const QDir& dir, const QString& canonical)
             continue;
         ++nSubDirs;
         const QString path = dir.absoluteFilePath(name);
-        if (!isReachable(tr("Can not read the folder: "), path))
+        if (!isReachable(tr("Can not read the folder: "), path, unreachable(path)))
             continue;
         const QString subCanonical = QFileInfo(path).canonicalFilePath();
         if (subCanonical.isEmpty() || m_setVisited.contains(subCanonical) || !isInside(subCanonical, m_strRoot))
@@ -297,9 +309,8 @@ void MediaSearchDialog::addUnreadable(const QString& what, const QString& path, 
     m_strUnreadable += what + path + tr(" (") + qt_error_string(error) + tr(")\n");
 }
 
-bool MediaSearchDialog::isReachable(const QString& what, const QString& path)
+bool MediaSearchDialog::isReachable(const QString& what, const QString& path, int error)
 {
-    const int error = unreachable(path);
     if (error != 0 && error != ENOENT)
         addUnreadable(what, path, error);
     return error == 0;

@@ -83,8 +83,9 @@ private:
     void updateLabels(const QString& fileName);
     // Adds a line to the unreadable ones: what, path and the reason error names.
     void addUnreadable(const QString& what, const QString& path, int error);
-    // Whether path can be reached now; when not, names it as what, unless it is gone since it was listed.
-    bool isReachable(const QString& what, const QString& path);
+    // Whether path can be reached now, error being why not (0 when it can); when not, names it as what, unless it
+    // is gone since it was listed (ENOENT).
+    bool isReachable(const QString& what, const QString& path, int error);
     // Lets pending events run (repaint, Cancel) at most every few tens of milliseconds.
     void keepResponsive();
 
