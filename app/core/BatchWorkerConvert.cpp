@@ -202,6 +202,8 @@ void BatchWorker::convertPasses(ConversionJob& job)
             job.lines += damagedLine(job.source);
         return;
     }
+    if (job.pDecoder->cutShort())
+        job.lines += tr("Converted up to where the file is cut short: ") + job.source + tr("\n");
     if (job.pDecoder->damagedPackets() > 0)
         job.lines += tr("Converted with damaged parts skipped: ") + job.source + tr("\n");
     job.pWritten = std::move(output);

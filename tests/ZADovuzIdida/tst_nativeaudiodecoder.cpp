@@ -548,18 +548,46 @@ private slots:
         QVERIFY(std::memcmp(fromSections.data(), reference.data(), fromSections.size() * sizeof(float)) == 0);
     }
 
-    // A file cut short of the length it declares ends with one read error.
-    void testTruncated()
+    void testCutShort_data()
     {
-        for (const QString& file : QStringList{"stereo.flac", "stereo.mp3"}) {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("threads");
+        // Two minutes of music and noise, cut at half its bytes as an interrupted download leaves it.
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
+                "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
+                "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("two-minutes.wav")});
+        ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes-cbr.mp3")});
+        ffmpeg({"-i", path("two-minutes.wav"), "-q:a", "2", path("two-minutes-vbr.mp3")});
+        ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes.flac")});
+        for (const char* file : {"two-minutes-cbr.mp3", "two-minutes-vbr.mp3", "two-minutes.flac"}) {
             const QByteArray bytes = MediaKit::readAll(path(file));
-            QVERIFY(MediaKit::writeFile(path("cut-" + file), bytes.left(bytes.size() / 3)));
-            NativeAudioDecoder decoder;
-            QSignalSpy errors(&decoder, SIGNAL(error(QString)));
-            QVERIFY(!decodeAll(decoder, path("cut-" + file), 44100, 16, 2).empty());
-            QCOMPARE(errors.count(), 1);
-            QVERIFY2(errors[0][0].toString().endsWith("Couldn't read from input file 'eof?'"), qPrintable(file));
+            QVERIFY(MediaKit::writeFile(path(QString("cut-") + file), bytes.left(bytes.size() / 2)));
+            for (const int threads : {0, 3})
+                QTest::addRow("%s%s", file, threads > 0 ? ", in sections" : "") << QString("cut-") + file << threads;
         }
+    }
+
+    // A file cut short ends where its data ends, as ffmpeg decodes it, told as cut and not as damage or a failure;
+    // in sections with the same floats.
+    void testCutShort()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, threads);
+        const std::vector<float> reference = referenceF32(path(file));
+        NativeAudioDecoder decoder;
+        decoder.setSectionThreads(threads);
+        QSignalSpy errors(&decoder, SIGNAL(error(QString)));
+        const std::vector<float> samples = decodeAll(decoder, path(file), 44100, 32, 2);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(decoder.cutShort());
+        QCOMPARE(decoder.damagedPackets(), 0);
+        QVERIFY(reference.size() > size_t(2 * 55 * 44100));
+        QCOMPARE(samples.size(), reference.size());
+        NativeAudioDecoder whole;
+        QVERIFY(decodeAll(whole, path(file), 44100, 32, 2) == samples);
+        // Whole, the file is not cut.
+        decodeAll(decoder, path(QString(file).remove("cut-")), 44100, 32, 2);
+        QVERIFY(!decoder.cutShort());
     }
 
     // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the

@@ -472,10 +472,6 @@ private slots:
         QVERIFY2(TestKit::makeTone(in + "long.flac", 6, 44100, 2, {}, &error), qPrintable(error));
         QVERIFY2(TestKit::makeTone(in + "tagged.mp3", 1, 44100, 2, {"-metadata", "title=T"}, &error),
                  qPrintable(error));
-        const qint64 third = QFileInfo(in + "long.flac").size() / 3;
-        const TestKit::ToolResult cut =
-            TestKit::runTool("sh", {"-c", QString("head -c %1 '%2long.flac' > '%2cut.flac'").arg(third).arg(in)});
-        QCOMPARE(cut.exitCode, 0);
         // 50 bytes flipped inside one FLAC frame: the decoder drops that frame and goes on.
         QFile flac(in + "long.flac");
         QVERIFY(flac.open(QIODevice::ReadOnly));
@@ -485,6 +481,26 @@ private slots:
         QFile bad(in + "bad.flac");
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size());
         bad.close();
+        // Two minutes of music and noise, cut at half its bytes as an interrupted download leaves it, and shorter.
+        QCOMPARE(
+            TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                        "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
+                                        "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
+                                        "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", in + "music.wav"})
+                .exitCode,
+            0);
+        const QList<QPair<QString, QStringList>> encodes{
+            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"music.flac", {}}};
+        for (const auto& encode : encodes) {
+            const QString whole = in + "whole-" + encode.first;
+            QCOMPARE(TestKit::runTool("ffmpeg", QStringList{"-v", "error", "-i", in + "music.wav"} + encode.second +
+                                                    QStringList{whole})
+                         .exitCode,
+                     0);
+            const QByteArray music = TestKit::readFile(whole);
+            QVERIFY(TestKit::writeFile(in + "cut-" + encode.first, music.left(music.size() / 2)));
+            QVERIFY(TestKit::writeFile(in + "shorter-" + encode.first, music.left(music.size() * 2 / 5)));
+        }
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "hugerate.wav", 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "lowrate.wav", 999, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "channels.wav", 44100, 65));
@@ -984,8 +1000,15 @@ private slots:
         QTest::addColumn<bool>("converted");
         const QString damaged = "Can not convert: %1 (the file is damaged or changed during the conversion)\n";
         const QString refused = "Can not convert: %1 (the format of its sound track is not supported)\n";
-        QTest::newRow("cut to a third") << "cut.flac"
-                                        << "" << damaged << false;
+        const QString cut = "Converted up to where the file is cut short: %1\n";
+        QTest::newRow("CBR MP3 cut at half") << "cut-cbr.mp3"
+                                             << "" << cut << true;
+        QTest::newRow("VBR MP3 cut at half") << "cut-vbr.mp3"
+                                             << "" << cut << true;
+        QTest::newRow("FLAC cut at half") << "cut-music.flac"
+                                          << "" << cut << true;
+        QTest::newRow("cut MP3 cut shorter between passes") << "cut-cbr.mp3"
+                                                            << "shorter-cbr.mp3" << damaged << false;
         QTest::newRow("vanished between passes") << "tone.wav"
                                                  << "vanish" << damaged << false;
         QTest::newRow("replaced by a shorter file") << "tone.wav"
@@ -1021,9 +1044,18 @@ private slots:
             pDecoder->strReplacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
             worker.setDecoder(pDecoder);
         }
+        const QVector<float> decoded = decodedFloats(path);
         worker.convert(path, folder + "x.wav");
         QCOMPARE(worker.errors(), line.arg(path));
         QCOMPARE(QDir(folder).entryList(QDir::Files), converted ? QStringList{"x.m4a"} : QStringList());
+        if (!converted)
+            return;
+        // What ffmpeg decodes of the source, within an MP3 frame.
+        const double duration = TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                                             "csv=p=0", folder + "x.m4a"})
+                                    .out.toDouble();
+        QVERIFY2(std::fabs(duration - decoded.size() / 2 / 44100.0) <= 1152 / 44100.0,
+                 qPrintable(QString::number(duration)));
     }
 
     void testMirroring_data()

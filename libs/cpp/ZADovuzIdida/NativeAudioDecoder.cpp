@@ -35,6 +35,7 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
     m_nFailure = 0;
     m_nChannels = channels;
     m_nFramesRead = 0;
+    m_bCutShort = false;
     m_strPath = path;
 
     initInputInfo(path);
@@ -69,6 +70,11 @@ int NativeAudioDecoder::read(float* buffer, int count)
     // Stereo floats straight into the caller's buffer.
     int status = 0;
     const int got = m_pSections ? m_pSections->read(buffer, frames, &status) : m_pFile->read(buffer, frames, &status);
+    // Data that ends early ends the sound; a file that gives none at all can not be read.
+    if (status == kStatusTruncated && (got > 0 || m_nFramesRead > 0)) {
+        m_bCutShort = true;
+        status = 0;
+    }
     if (!checkResult(status, "Couldn't read from input file") || got <= 0)
         return 0;
     m_nFramesRead += quint32(got);

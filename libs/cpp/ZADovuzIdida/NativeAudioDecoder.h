@@ -29,6 +29,8 @@ public:
     int damagedPackets() const override;
     // The first failure since setFile, also after finish().
     QString failure() const override;
+    // Since setFile, also after finish().
+    bool cutShort() const override { return m_bCutShort; }
     // A file longer than two sections that decodes the same in sections (PCM, FLAC, MP3 or Vorbis at the output
     // rate) is decoded in sections of ten seconds on nThreads threads, ahead of read().
     void setSectionThreads(int nThreads, CoreLender* pLender = nullptr) override
@@ -55,6 +57,7 @@ private:
     // The first failed status since setFile.
     int m_nFailure = 0;
     bool m_bFinished = false;
+    bool m_bCutShort = false;
     quint32 m_nFramesRead = 0;
     int m_nSourceChannels = 0;
     int m_nChannels = 2;

@@ -23,6 +23,9 @@ public:
     virtual int damagedPackets() const { return 0; }
     // Why the file set last could not be opened or read, for the user; empty when nothing failed or it is not told.
     virtual QString failure() const { return QString(); }
+    // The data of the file set last ended early, inside a packet or clearly before the length the file declares: the
+    // sound ended there. Since setFile, also after finish().
+    virtual bool cutShort() const { return false; }
     // Threads that may decode the next file ahead of read(), side by side, where that gives the same samples; none
     // by default. With a lender, each thread holds one of its cores only while it decodes, or the reader's core
     // while the reader waits for it; without one, the threads run on cores of their own.

@@ -176,6 +176,8 @@ void FfmpegDecoder::close()
     m_nEntryAt = -1;
     m_bEntering = false;
     m_bPastRange = false;
+    m_nDamageSinceFrame = 0;
+    m_bEndsInPacket = false;
     m_bFed = false;
     m_vecFeed.clear();
     m_nFed = 0;
@@ -282,6 +284,7 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
     const qint64 position = framePosition(frame);
     if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT))
         countDamaged(position);
+    settleDamage();
     if (m_nRangeTo >= 0) {
         if (m_bEntering) {
             m_bEntering = false;
@@ -351,7 +354,13 @@ qint64 FfmpegDecoder::framePosition(const AVFrame* frame) const
 void FfmpegDecoder::countDamaged(qint64 position)
 {
     if (m_bKeeping && (m_nRangeTo < 0 || (position >= m_nRangeFrom && position < m_nRangeTo)))
-        ++m_nDamagedPackets;
+        ++m_nDamageSinceFrame;
+}
+
+void FfmpegDecoder::settleDamage()
+{
+    m_nDamagedPackets += m_nDamageSinceFrame;
+    m_nDamageSinceFrame = 0;
 }
 
 void FfmpegDecoder::drainResampler()
@@ -388,6 +397,8 @@ int FfmpegDecoder::decodeMore()
         if (rc == AVERROR_EOF) {
             if (m_pResampler)
                 drainResampler();
+            m_bEndsInPacket = m_nDamageSinceFrame > 0;
+            m_nDamageSinceFrame = 0;
             m_bDecoderDone = true;
             return 0;
         }
@@ -432,6 +443,8 @@ int FfmpegDecoder::takeFed()
             m_bInputDone = true;
             avcodec_send_packet(m_pCodec, nullptr);
         } else {
+            // Frames of the packets after these follow the damage.
+            settleDamage();
             m_bDecoderDone = true;
         }
         return 0;
@@ -543,7 +556,7 @@ int FfmpegDecoder::read(void* dst, int frames, int* status)
     }
     const int count = std::min(frames, av_audio_fifo_size(m_pFifo));
     if (count <= 0) {
-        if (status && endsShort())
+        if (status && (m_bEndsInPacket || endsShort()))
             *status = kStatusTruncated;
         return 0;
     }
@@ -585,6 +598,8 @@ void FfmpegDecoder::restartOutput()
     m_bSeeked = true;
     m_nRangeTo = -1;
     m_nClock = -1;
+    m_nDamageSinceFrame = 0;
+    m_bEndsInPacket = false;
 }
 
 bool FfmpegDecoder::seekStream(int64_t timestamp)

@@ -48,8 +48,10 @@ public:
     int sourceRate() const;
 
     // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet is
-    // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise). So is
-    // kStatusTruncated when a stream read from its start ends clearly before the length its file declares.
+    // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise). At the end,
+    // *status is kStatusTruncated where the data ends early: damaged packets with no frame after them, as a file cut
+    // inside a packet ends (those are not counted), or a stream read from its start that ends clearly before the
+    // length its file declares.
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
@@ -124,6 +126,8 @@ private:
     int reopen();
     // Where frame lies by its timestamp in output frames, or right after the frame before; -1 when unknown.
     qint64 framePosition(const AVFrame* frame) const;
+    // A frame came after the damage counted since the one before: it lay inside the stream.
+    void settleDamage();
     void countDamaged(qint64 position);
     void writeToFifo(uint8_t* data, int frames);
     bool endsShort() const;
@@ -161,6 +165,9 @@ private:
     qint64 m_nEntryAt = -1;
     bool m_bEntering = false;
     bool m_bPastRange = false;
+    // Damaged packets since the last frame; at the end of the data they are where the file was cut.
+    int m_nDamageSinceFrame = 0;
+    bool m_bEndsInPacket = false;
     int m_nDamagedPackets = 0;
     std::vector<uint8_t> m_vecScratch;
     // While decodePackets feeds the codec: the packets, how many were sent, and which frames go where.
