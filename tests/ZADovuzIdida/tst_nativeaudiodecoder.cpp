@@ -257,13 +257,17 @@ private slots:
         QVERIFY(
             TestKit::runTool("sox", {path("sine-equal.wav"), path("sine-opposite.wav"), "remix", "1", "1i"}).exitCode ==
             0);
+        // Floats at +6 and +3.5 dBFS.
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=2*sin(2*PI*1000*t)|1.5*sin(2*PI*1000*t):s=44100:d=1", "-c:a",
+                "pcm_f32le", path("sine-over.wav")});
         QTest::newRow("mono source") << "sine-mono.wav" << 1.0;
         QTest::newRow("equal channels") << "sine-equal.wav" << 1.0;
         QTest::newRow("opposite channels") << "sine-opposite.wav" << 0.0;
+        QTest::newRow("channels above full scale") << "sine-over.wav" << 0.875;
     }
 
     // Mixed to one channel, a pair becomes its mean: a mono source or equal channels keep their level (sox's) and
-    // shape (ffmpeg's decode), opposite channels cancel; one float per frame.
+    // shape (ffmpeg's decode), opposite channels cancel, values above full scale stay; one float per frame.
     void testMixDown()
     {
         QFETCH(QString, file);
@@ -284,7 +288,7 @@ private slots:
         const double distortion = 10.0 * std::log10(error / power);
         QVERIFY2(distortion < -90.0, qPrintable(QString("%1 dB").arg(distortion)));
         const double level = 10.0 * std::log10(mixedPower / double(mixed.size()));
-        QVERIFY2(gain == 0.0 || std::fabs(level - soxRmsLevel(path(file))) < 0.02, qPrintable(QString::number(level)));
+        QVERIFY2(gain != 1.0 || std::fabs(level - soxRmsLevel(path(file))) < 0.02, qPrintable(QString::number(level)));
     }
 
     // Reads ask count/2 frames, keep 0 at the end, and two passes are identical.
