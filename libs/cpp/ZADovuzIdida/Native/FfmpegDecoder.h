@@ -53,6 +53,10 @@ public:
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
+    // The largest magnitude of the source's own channels, at its own rate, before they are mixed to stereo: over the
+    // frames decoded for the output since open, or within the range since decodeRange or decodePackets; kept after
+    // close.
+    float sourcePeak() const { return m_fSourcePeak; }
 
     // Moves to the exact frame at ms (output rate) and continues from there. Returns 0 or a status.
     int seek(qint64 ms);
@@ -125,6 +129,7 @@ private:
     // Where frame lies by its timestamp in output frames, or right after the frame before; -1 when unknown.
     qint64 framePosition(const AVFrame* frame) const;
     void countDamaged(qint64 position);
+    void notePeak(const AVFrame* frame, qint64 position);
     void writeToFifo(uint8_t* data, int frames);
     bool endsShort() const;
     int pushConverted(const AVFrame* frame);
@@ -162,6 +167,7 @@ private:
     bool m_bEntering = false;
     bool m_bPastRange = false;
     int m_nDamagedPackets = 0;
+    float m_fSourcePeak = 0.0f;
     std::vector<uint8_t> m_vecScratch;
     // While decodePackets feeds the codec: the packets, how many were sent, and which frames go where.
     bool m_bFed = false;
