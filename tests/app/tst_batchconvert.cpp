@@ -833,14 +833,17 @@ private slots:
     }
 
     // Clipped brown noise, whose encodes that end early tell peaks several dB below the whole encode's: its
-    // encodes run whole, and the kept result lies in the window after two, with the early end it would take four.
+    // encodes run whole, and the kept result lies in the window within the aimed encodes, with the early end it
+    // would take four. Whether two or three, a step of the intermediate anywhere decides: the encoder's decoded
+    // peak of clipped noise moves by tenths of a dB with it.
     void testLoudNoiseSearch()
     {
         const QString source = loudNoise("loud noise", {"synth 20 brownnoise gain 18"});
         QVERIFY(!source.isEmpty());
         QVector<bool> noted;
         const double peak = normalizeNoted(source, &noted);
-        QCOMPARE(noted, QVector<bool>(2, true));
+        QVERIFY2(!noted.isEmpty() && noted.size() <= PeakSearch::AimedEncodes && !noted.contains(false),
+                 qPrintable(QString::number(noted.size())));
         QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
     }
 
