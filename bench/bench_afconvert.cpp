@@ -4,6 +4,7 @@
 // of Debian's music packages, at the top of the settings window's lists, at 22.05 kHz, in mono and at the defaults.
 #include "BenchTools.h"
 
+#include <ZADovuzIdida/_VozIdavi/Output/WaveOutput.h>
 #include <afconvert/SplitPolicy.h>
 #include <core/ConversionSettings.h>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -310,6 +312,103 @@ void measureRow(char** argv)
     measureSplit(dir, tracks, row, {8, 16});
 }
 
+// The interleaved floats ffmpeg decodes path to, stereo; stops the benchmark when it fails.
+std::vector<float> decodedFloats(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-ac", "2", "-f", "f32le", "-"});
+    ffmpeg.waitForFinished(-1);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    if (ffmpeg.exitCode() != 0 || bytes.isEmpty()) {
+        std::fprintf(stderr, "failed: decoding %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::vector<float> values(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(float));
+    return values;
+}
+
+// Writes samples as the run's intermediate of bits at 44.1 kHz stereo; stops the benchmark when it fails.
+void writeIntermediate(const QString& path, std::vector<float> samples, int bits)
+{
+    ZADovuzIdida::WaveOutput output(QFile::encodeName(path).constData(),
+                                    ZADovuzIdida::Settings(44100, 2, 1, short(bits)), QString(),
+                                    MTools::Handle<ZADovuzIdida::EBUInfo>(), true);
+    if (!output.write(samples.data(), int(samples.size())) || !output.close()) {
+        std::fprintf(stderr, "failed: writing %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+// Quiet sources, which the run keeps at their level: 24-bit copies of a tone, the generated material and a track of
+// each music package, peaking at -62, -70 and -80 dBFS, each through a 16-bit intermediate truncated toward zero (as
+// the run stored it before), rounded to the nearest step (as it does now) and with TPDF dither of one step each way,
+// and through a 24-bit intermediate; each encoded as the run does at the defaults, against ffmpeg's encode of the
+// source. SNR of the intermediate and of the result against the source.
+void measureQuiet(int seconds)
+{
+    QTemporaryDir dir;
+    const QString generated = dir.filePath("generated.wav");
+    Bench::timeTool("sh", {"-c", Script, "sh", QString::number(seconds), generated});
+    const QString tone = dir.filePath("tone.wav");
+    Bench::timeTool("sox", {"-R", "-D", "-n", "-r", "44100", "-c", "2", "-b", "24", tone, "synth",
+                            QString::number(seconds), "sine", "997", "gain", "-1"});
+    QStringList materials{tone, generated};
+    for (const QString& track : packageTracks(dir, 1)) {
+        materials << dir.filePath(QFileInfo(track).completeBaseName() + ".wav");
+        Bench::timeTool("ffmpeg", {"-v", "error", "-i", track, "-t", QString::number(seconds), "-ar", "44100", "-ac",
+                                   "2", "-c:a", "pcm_f32le", materials.last()});
+    }
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> step(0.0f, 1.0f);
+    const auto truncated = [](float x) { return std::trunc(x * 32768.0f) / 32768.0f; };
+    const auto dithered = [&](float x) { return std::round(x * 32768.0f + step(random) - step(random)) / 32768.0f; };
+    std::printf("%d s of each, 44.1 kHz stereo, 128 kbit/s, quality High; SNR in dB against the 24-bit source, of the "
+                "intermediate / of the result\n",
+                seconds);
+    std::printf("%-28s %6s  %-13s %-13s %-13s %-13s %s\n", "material", "peak", "truncated", "rounded", "dithered",
+                "24 bits", "ffmpeg");
+    for (const QString& material : materials) {
+        const std::vector<float> loud = decodedFloats(material);
+        float peak = 0.0f;
+        for (const float value : loud)
+            peak = std::max(peak, std::fabs(value));
+        for (const int level : {-62, -70, -80}) {
+            const QString source = dir.filePath(QString("source%1.wav").arg(-level));
+            const float gain = std::pow(10.0f, float(level) / 20.0f) / peak;
+            std::vector<float> samples(loud.size());
+            std::transform(loud.begin(), loud.end(), samples.begin(),
+                           [gain](float x) { return std::round(x * gain * 8388608.0f) / 8388608.0f; });
+            writeIntermediate(source, samples, 24);
+            const auto quantized = [&](const std::function<float(float)>& quantize) {
+                std::vector<float> values(samples.size());
+                std::transform(samples.begin(), samples.end(), values.begin(), quantize);
+                return values;
+            };
+            const QList<QPair<std::vector<float>, int>> intermediates{
+                {quantized(truncated), 16}, {samples, 16}, {quantized(dithered), 16}, {samples, 24}};
+            QString row;
+            for (const auto& intermediate : intermediates) {
+                const QString wav = dir.filePath("intermediate.wav");
+                const QString m4a = dir.filePath("result.m4a");
+                QFile::remove(m4a);
+                writeIntermediate(wav, intermediate.first, intermediate.second);
+                Bench::timeTool(AFCONVERT_PATH,
+                                {wav, "-o", m4a, "-q", "127", "-b", "128000", "-f", "m4af", "-d", "aac"});
+                row += QString("%1 / %2   ")
+                           .arg(Bench::compareDecoded(source, wav, 2).snr, 5, 'f', 1)
+                           .arg(Bench::compareDecoded(source, m4a, 2).snr, 4, 'f', 1);
+            }
+            const QString reference = dir.filePath("ffmpeg.m4a");
+            Bench::timeTool("ffmpeg", {"-v", "error", "-y", "-i", source, "-c:a", "aac", "-b:a", "128k", reference});
+            row += QString("%1").arg(Bench::compareDecoded(source, reference, 2).snr, 4, 'f', 1);
+            std::printf("%-28s %6d  %s\n", qPrintable(QFileInfo(material).completeBaseName().left(28)), level,
+                        qPrintable(row));
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +416,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QString(argv[1]) == "music") {
         measureMusic(argc > 2 ? QString(argv[2]).toInt() : 4);
+        return 0;
+    }
+    if (argc > 1 && QString(argv[1]) == "quiet") {
+        measureQuiet(argc > 2 ? QString(argv[2]).toInt() : 60);
         return 0;
     }
     if (argc == 7 && QString(argv[1]) == "row") {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Shows that the suites notice faults of the split encode and the sectioned decode: builds each mutant below in a
-# Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout is never changed), and
-# runs the test functions that must fail on it, stopping at the first that does. Prints each mutant as
+# Shows that the suites notice faults of the split encode, the sectioned decode and the mix down: builds each mutant
+# below in a Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout is never
+# changed), and runs the test functions that must fail on it, stopping at the first that does. Prints each mutant as
 # FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline, the
 # functions run on the unchanged copy first and must pass there.
 set -euo pipefail
@@ -15,6 +15,7 @@ mutants=(
   "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
+  "mono mix clamped to full scale|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::read|(buffer[2 * i] + buffer[2 * i + 1]) * 0.5f|std::clamp((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f, -1.0f, 1.0f)|ZADovuzIdida_tst_nativeaudiodecoder|testMixDown"
 )
 
 # Lays the checkout's files into the copy with their times, so that a rebuild compiles only what changed; files given

@@ -30,7 +30,8 @@
 namespace {
 
 constexpr unsigned long WaitMs = 500;
-// Below this peak (-60 dBFS) a file counts as silent and keeps its level: raised, dither or hiss would be noise.
+// Below this peak (-60 dBFS) of its loudest channel a file counts as silent and keeps its level: raised, dither or hiss
+// would be noise.
 constexpr float QuietPeak = 0.001f;
 // Room for the RIFF, bext, fmt and data chunk headers of the intermediate file.
 constexpr quint64 IntermediateHeaderBytes = 4096;
@@ -126,6 +127,7 @@ void BatchWorker::analyse(ConversionJob& job)
     }
     job.pDecoder->finish();
     result.peak = fMax > std::fabs(fMin) ? fMax : std::fabs(fMin);
+    result.sourcePeak = job.pDecoder->sourcePeak();
 }
 
 bool BatchWorker::fitsIntermediate(qint64 count) const
@@ -225,7 +227,10 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     params.count = count;
     params.channels = channels;
     params.end = count;
-    if (ConversionSettings::normalizationActive() && analysis.peak >= QuietPeak) {
+    // Quiet by the source's loudest channel, which a mix to mono may lower; a mix that cancels to nothing keeps its
+    // level too.
+    const bool bQuiet = std::max(analysis.peak, analysis.sourcePeak) < QuietPeak || !std::isnormal(analysis.peak);
+    if (ConversionSettings::normalizationActive() && !bQuiet) {
         const float fLimit = float(ConversionSettings::normalization()) / 100.0f;
         // An M4A result is encoded from an intermediate aimed by its true peak within what the encoder keeps, which
         // foretells the decoded peak far better than the sample peak; its samples never pass the limit.

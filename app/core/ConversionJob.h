@@ -19,6 +19,8 @@ struct ConversionJob
     {
         qint64 count = 0;
         float peak = 0.0f;
+        // The loudest of the source's own channels, which a mix to fewer may lower; 0 where the decoder does not tell.
+        float sourcePeak = 0.0f;
         float truePeak = 0.0f;
         bool bLoudEverywhere = false;
         qint64 firstSound = 0;

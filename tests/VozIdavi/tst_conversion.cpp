@@ -78,7 +78,7 @@ private slots:
     void testRawToFloatAgainstSox();
 };
 
-// Scaled in single precision, clipped symmetrically, truncated toward zero; never wrapped; NaN is silence.
+// Scaled in single precision, clipped symmetrically, rounded to the nearest step; never wrapped; NaN is silence.
 void TestConversion::testFloatToInt_data()
 {
     QTest::addColumn<int>("kind");
@@ -89,8 +89,14 @@ void TestConversion::testFloatToInt_data()
     QTest::newRow("16 0.99999") << int(To16) << 0.99999f << 32767;
     QTest::newRow("16 -1") << int(To16) << -1.0f << -32767;
     QTest::newRow("16 0.5") << int(To16) << 0.5f << 16384;
-    QTest::newRow("16 1e-6 truncates") << int(To16) << 1e-6f << 0;
-    QTest::newRow("16 -0.00004 truncates") << int(To16) << -0.00004f << -1;
+    QTest::newRow("16 1e-6 rounds down") << int(To16) << 1e-6f << 0;
+    QTest::newRow("16 -0.00004 rounds up") << int(To16) << -0.00004f << -1;
+    QTest::newRow("16 0.7 of a step rounds up") << int(To16) << 0.7f / 32768 << 1;
+    QTest::newRow("16 -1.6 steps round down") << int(To16) << -1.6f / 32768 << -2;
+    QTest::newRow("short16 half a step") << int(ToShort16) << 0.5f / 32768 << 1;
+    QTest::newRow("8 -0.6 of a step") << int(To8) << -0.6f / 128 << -1;
+    QTest::newRow("24 2.5 steps") << int(To24) << 2.5f / 8388608 << 3;
+    QTest::newRow("32 -0.75 of a step") << int(To32) << -0.75f / 2147483648.0f << -1;
     QTest::newRow("16 NaN") << int(To16) << nan << 0;
     QTest::newRow("short16 -2") << int(ToShort16) << -2.0f << -32767;
     QTest::newRow("short16 NaN") << int(ToShort16) << nan << 0;
@@ -104,6 +110,8 @@ void TestConversion::testFloatToInt_data()
     QTest::newRow("8U 0") << int(To8U) << 0.0f << 128;
     QTest::newRow("8U -2") << int(To8U) << -2.0f << 0;
     QTest::newRow("8U NaN is silence") << int(To8U) << nan << 128;
+    QTest::newRow("8U 0.3 of a step below silence") << int(To8U) << -0.3f / 128 << 128;
+    QTest::newRow("16U 0.4 of a step below silence") << int(To16U) << -0.4f / 32768 << 32768;
     QTest::newRow("16U +1") << int(To16U) << 1.0f << 65535;
     QTest::newRow("16U NaN") << int(To16U) << nan << 32768;
     QTest::newRow("24U +1") << int(To24U) << 1.0f << 16777215;

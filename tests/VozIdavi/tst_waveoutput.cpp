@@ -85,20 +85,20 @@ QJsonArray chunk(const QJsonObject& dump, const QString& id)
     return QJsonArray();
 }
 
-// The stored value of one float as the writer defines it: scale, clip, truncate; NaN is silence.
+// The stored value of one float as the writer defines it: scale, clip, round to the nearest step; NaN is silence.
 qint64 expectedSample(float x, int bits)
 {
     if (bits == 8) {
         const float p = (x + 1.0f) * 128.0f;
-        return std::isnan(p) ? 128 : qint64(std::min(255.0f, std::max(0.0f, p)));
+        return std::isnan(p) ? 128 : std::llround(std::min(255.0f, std::max(0.0f, p)));
     }
     const float full = std::ldexp(1.0f, bits - 1);
     const float p = x * full;
     if (std::isnan(p))
         return 0;
     if (bits == 32)
-        return p >= full ? INT_MAX : (p <= -full ? INT_MIN : qint64(p));
-    return qint64(std::min(full - 1.0f, std::max(1.0f - full, p)));
+        return p >= full ? INT_MAX : (p <= -full ? INT_MIN : std::llround(p));
+    return std::llround(std::min(full - 1.0f, std::max(1.0f - full, p)));
 }
 
 std::vector<float> sweep(int n)
@@ -181,6 +181,7 @@ private slots:
     void testDefaultLayout();
     void testFormats_data();
     void testFormats();
+    void testQuietSourceRounded();
     void testComment_data();
     void testComment();
     void testBextReadBack();
@@ -333,6 +334,38 @@ void TestWaveOutput::testFormats()
         QVERIFY2(std::llabs(stored[i] - value) <= 1,
                  qPrintable(QString("sample %1: ours %2, sox %3").arg(i).arg(stored[i]).arg(value)));
     }
+}
+
+// A 24-bit source at -70 dBFS stored at 16 bits differs from itself by rounding alone: by half a step at most, with
+// an error power of a twelfth of a step squared (truncation toward zero leaves a third, 6 dB more).
+void TestWaveOutput::testQuietSourceRounded()
+{
+    const QString source = m_dir.filePath("quiet24.raw");
+    const QString stored = m_dir.filePath("quiet16.wav");
+    const QStringList raw24{"-R", "-D", "-n", "-r", "44100", "-c", "2", "-b", "24", "-e", "signed", "-t", "raw"};
+    const QStringList synth{"synth", "2", "sine", "997", "sine", "1499", "gain", "-70"};
+    QCOMPARE(TestKit::runTool("sox", raw24 + QStringList{source} + synth).exitCode, 0);
+    const QByteArray bytes = readAll(source);
+    QCOMPARE(bytes.size(), 3 * 2 * 88200);
+    std::vector<qint64> deep;
+    std::vector<float> samples;
+    for (int i = 0; i < bytes.size(); i += 3) {
+        deep.push_back(qint32(le32(bytes.mid(i, 3) + char(0), 0) << 8) >> 8);
+        samples.push_back(float(deep.back()) / 8388608.0f);
+    }
+    QVERIFY(writeWave(stored, Settings(44100, 2, 1, 16), samples));
+    const std::vector<qint64> shallow = samplesOf(runJson(kWaveDump, stored));
+    QCOMPARE(shallow.size(), deep.size());
+    double power = 0.0;
+    double largest = 0.0;
+    for (size_t i = 0; i < deep.size(); ++i) {
+        const double error = double(shallow[i]) - double(deep[i]) / 256.0;
+        power += error * error;
+        largest = std::max(largest, std::fabs(error));
+    }
+    const double level = 10.0 * std::log10(power / double(deep.size()));
+    QVERIFY2(largest <= 0.5 && std::fabs(level - 10.0 * std::log10(1.0 / 12.0)) < 0.5,
+             qPrintable(QString("error up to %1 of a step, %2 dB of a step").arg(largest).arg(level)));
 }
 
 void TestWaveOutput::testComment_data()

@@ -203,8 +203,7 @@ private slots:
                  (QStringList{"covr jpeg", "trkn (7, 0)", "\u00a9gen Rock", "\u00a9nam Mp3 Title"}));
     }
 
-    // A source track or disc number without a total keeps the total unknown in the M4A.
-    void testTrackWithoutTotal_data()
+    void testCountsAndCommentsIntoM4a_data()
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QStringList>("tags");
@@ -215,9 +214,16 @@ private slots:
                                     << QStringList{"disk (1, 0)", "trkn (3, 0)"};
         QTest::newRow("flac with totals") << "flac" << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=9", "DISCNUMBER=1"}
                                           << QStringList{"disk (1, 0)", "trkn (3, 9)"};
+        QTest::newRow("flac description") << "flac" << QStringList{"TITLE=Song", "DESCRIPTION=Liner notes"}
+                                          << QStringList{"\u00a9cmt Liner notes", "\u00a9nam Song"};
+        QTest::newRow("flac comment and description")
+            << "flac" << QStringList{"TITLE=Song", "DESCRIPTION=Liner notes", "COMMENT=Note"}
+            << QStringList{"\u00a9cmt Note", "\u00a9nam Song"};
     }
 
-    void testTrackWithoutTotal()
+    // A source track or disc number without a total keeps the total unknown in the M4A; a Vorbis description is
+    // the comment where there is no comment of its own.
+    void testCountsAndCommentsIntoM4a()
     {
         QFETCH(QString, suffix);
         QFETCH(QStringList, tags);
@@ -240,6 +246,9 @@ private slots:
         QVERIFY(model.readFrom(source));
         QVERIFY(model.writeTo(target));
         QCOMPARE(mp4Items(target), items);
+        const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
+        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
+                 comments.isEmpty() ? QString() : comments.first().mid(5));
     }
 
     // writeTo puts ID3 in front of an MP3 (by suffix, any case) and MP4 items into anything else.

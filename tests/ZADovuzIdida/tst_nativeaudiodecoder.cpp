@@ -257,13 +257,17 @@ private slots:
         QVERIFY(
             TestKit::runTool("sox", {path("sine-equal.wav"), path("sine-opposite.wav"), "remix", "1", "1i"}).exitCode ==
             0);
+        // Floats at +6 and +3.5 dBFS.
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=2*sin(2*PI*1000*t)|1.5*sin(2*PI*1000*t):s=44100:d=1", "-c:a",
+                "pcm_f32le", path("sine-over.wav")});
         QTest::newRow("mono source") << "sine-mono.wav" << 1.0;
         QTest::newRow("equal channels") << "sine-equal.wav" << 1.0;
         QTest::newRow("opposite channels") << "sine-opposite.wav" << 0.0;
+        QTest::newRow("channels above full scale") << "sine-over.wav" << 0.875;
     }
 
     // Mixed to one channel, a pair becomes its mean: a mono source or equal channels keep their level (sox's) and
-    // shape (ffmpeg's decode), opposite channels cancel; one float per frame.
+    // shape (ffmpeg's decode), opposite channels cancel, values above full scale stay; one float per frame.
     void testMixDown()
     {
         QFETCH(QString, file);
@@ -284,7 +288,41 @@ private slots:
         const double distortion = 10.0 * std::log10(error / power);
         QVERIFY2(distortion < -90.0, qPrintable(QString("%1 dB").arg(distortion)));
         const double level = 10.0 * std::log10(mixedPower / double(mixed.size()));
-        QVERIFY2(gain == 0.0 || std::fabs(level - soxRmsLevel(path(file))) < 0.02, qPrintable(QString::number(level)));
+        QVERIFY2(gain != 1.0 || std::fabs(level - soxRmsLevel(path(file))) < 0.02, qPrintable(QString::number(level)));
+    }
+
+    void testSourcePeak_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("stereo WAV, mixed to mono") << "stereo.wav" << 48000 << 1;
+        QTest::newRow("MP3, resampled and mixed to mono") << "stereo.mp3" << 44100 << 1;
+        QTest::newRow("surround FLAC") << "surround.flac" << 44100 << 2;
+        QTest::newRow("surround FLAC, mixed to mono") << "surround.flac" << 44100 << 1;
+    }
+
+    // The source's peak is the largest magnitude of its own channels at its own rate, as ffmpeg's statistics of the
+    // source give it, whatever the mix and the rate of the output.
+    void testSourcePeak()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        NativeAudioDecoder decoder;
+        float mixedPeak = 0.0f;
+        for (const float value : decodeAll(decoder, path(file), rate, 16, channels))
+            mixedPeak = std::max(mixedPeak, std::fabs(value));
+        const QByteArray stats =
+            TestKit::runTool("ffmpeg", {"-v", "info", "-i", path(file), "-af", "astats", "-f", "null", "-"}).err;
+        const QRegularExpressionMatch match =
+            QRegularExpression("Overall\\s.*?Peak level dB: (\\S+)", QRegularExpression::DotMatchesEverythingOption)
+                .match(QString::fromUtf8(stats));
+        QVERIFY(match.hasMatch());
+        const double level = 20.0 * std::log10(decoder.sourcePeak());
+        QVERIFY2(std::fabs(level - match.captured(1).toDouble()) < 0.001,
+                 qPrintable(QString("%1 dB against %2").arg(level).arg(match.captured(1))));
+        QVERIFY2(decoder.sourcePeak() > mixedPeak * 1.05f, qPrintable(QString::number(mixedPeak)));
     }
 
     // Reads ask count/2 frames, keep 0 at the end, and two passes are identical.
@@ -383,6 +421,7 @@ private slots:
         QCOMPARE(samples.size(), reference.size());
         QVERIFY(samples == reference);
         QCOMPARE(errors.count(), wholeErrors.count());
+        QCOMPARE(sectioned.sourcePeak(), whole.sourcePeak());
         QCOMPARE(lender.nHeld.load(), 0);
         if (lendable <= 0)
             return;
@@ -519,6 +558,7 @@ private slots:
         QCOMPARE(samples.size(), reference.size());
         QVERIFY(std::memcmp(samples.data(), reference.data(), samples.size() * sizeof(float)) == 0);
         QCOMPARE(decoder.damagedPackets(), whole.damagedPackets());
+        QCOMPARE(decoder.sourcePeak(), whole.sourcePeak());
         // Under load the file may be decoded to its end before the lender gives in.
         if (!busy)
             QCOMPARE(lender.nLent.load() > 0, sectioned);

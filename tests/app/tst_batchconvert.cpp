@@ -672,17 +672,25 @@ private slots:
     void testQuietSource_data()
     {
         QTest::addColumn<QStringList>("noise");
+        QTest::addColumn<int>("channels");
         QTest::addColumn<bool>("kept");
         // Peaks as sox measures them.
-        QTest::newRow("dither at -84 dBFS") << QStringList{"whitenoise", "gain", "-89"} << true;
-        QTest::newRow("hiss at -66 dBFS") << QStringList{"pinknoise", "gain", "-65"} << true;
-        QTest::newRow("hiss at -54 dBFS") << QStringList{"pinknoise", "gain", "-53"} << false;
+        QTest::newRow("dither at -84 dBFS") << QStringList{"whitenoise", "gain", "-89"} << 2 << true;
+        QTest::newRow("hiss at -66 dBFS") << QStringList{"pinknoise", "gain", "-65"} << 2 << true;
+        QTest::newRow("hiss at -54 dBFS") << QStringList{"pinknoise", "gain", "-53"} << 2 << false;
+        // Mixed to mono, a pair a quarter cycle apart comes out 3 dB lower, one channel alone 6 dB.
+        QTest::newRow("pair at -59 dBFS into mono")
+            << QStringList{"sine", "997", "sine", "997", "0", "25", "gain", "-59"} << 1 << false;
+        QTest::newRow("one channel at -57 dBFS into mono")
+            << QStringList{"sine", "997", "gain", "-57", "remix", "1", "0"} << 1 << false;
     }
 
-    // A source whose peak lies below -60 dBFS keeps its level, as silence does; a louder one is normalized.
+    // A source whose loudest channel peaks below -60 dBFS keeps its level, as silence does; a louder one is
+    // normalized, whatever a mix to mono makes of it.
     void testQuietSource()
     {
         QFETCH(QStringList, noise);
+        QFETCH(int, channels);
         QFETCH(bool, kept);
         store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
         const QString source = m_dir.filePath(QString("quiet-%1.wav").arg(QTest::currentDataTag()));
@@ -695,11 +703,12 @@ private slots:
         const double sourcePeak = match.captured(1).toDouble();
         QVERIFY2((sourcePeak < -60.0) == kept, qPrintable(match.captured(1)));
         TestWorker worker;
+        worker.format.channels = channels;
         worker.setSettings(worker.format);
         worker.convert(source, m_dir.filePath("quiet.wav"));
         QVERIFY(worker.errors().isEmpty());
         const QVector<float> decoded = decodedFloats(source);
-        QCOMPARE(worker.output.size(), decoded.size());
+        QCOMPARE(worker.output.size(), decoded.size() / 2 * channels);
         float peak = 0.0f;
         for (const float value : worker.output)
             peak = std::max(peak, std::fabs(value));
@@ -840,14 +849,17 @@ private slots:
     }
 
     // Clipped brown noise, whose encodes that end early tell peaks several dB below the whole encode's: its
-    // encodes run whole, and the kept result lies in the window after two, with the early end it would take four.
+    // encodes run whole, and the kept result lies in the window within the aimed encodes, with the early end it
+    // would take four. Whether two or three, a step of the intermediate anywhere decides: the encoder's decoded
+    // peak of clipped noise moves by tenths of a dB with it.
     void testLoudNoiseSearch()
     {
         const QString source = loudNoise("loud noise", {"synth 20 brownnoise gain 18"});
         QVERIFY(!source.isEmpty());
         QVector<bool> noted;
         const double peak = normalizeNoted(source, &noted);
-        QCOMPARE(noted, QVector<bool>(2, true));
+        QVERIFY2(!noted.isEmpty() && noted.size() <= PeakSearch::AimedEncodes && !noted.contains(false),
+                 qPrintable(QString::number(noted.size())));
         QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
     }
 

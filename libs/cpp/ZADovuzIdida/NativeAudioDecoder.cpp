@@ -32,6 +32,7 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
     Q_UNUSED(bitsPerSample)
     finish();
     m_nSectionsDamaged = 0;
+    m_fSectionsPeak = 0.0f;
     m_nFailure = 0;
     m_nChannels = channels;
     m_nFramesRead = 0;
@@ -92,10 +93,17 @@ int NativeAudioDecoder::damagedPackets() const
     return m_pSections ? m_pSections->damagedPackets() : m_nSectionsDamaged + m_pFile->damagedPackets();
 }
 
+float NativeAudioDecoder::sourcePeak() const
+{
+    return m_pSections ? m_pSections->sourcePeak() : std::max(m_fSectionsPeak, m_pFile->sourcePeak());
+}
+
 void NativeAudioDecoder::finish()
 {
-    if (m_pSections)
+    if (m_pSections) {
         m_nSectionsDamaged = m_pSections->damagedPackets();
+        m_fSectionsPeak = m_pSections->sourcePeak();
+    }
     m_pSections.reset();
     m_pFile->close();
     m_bFinished = true;

@@ -27,6 +27,8 @@ public:
     void finish() override;
     // Since setFile, also after finish().
     int damagedPackets() const override;
+    // Since setFile, at the source's own rate, also after finish().
+    float sourcePeak() const override;
     // The first failure since setFile, also after finish().
     QString failure() const override;
     // Since setFile, also after finish().
@@ -53,6 +55,8 @@ private:
     CoreLender* m_pLender = nullptr;
     // Damaged packets of the sections of the file last finished.
     int m_nSectionsDamaged = 0;
+    // The source's peak over the sections of the file last finished.
+    float m_fSectionsPeak = 0.0f;
     int m_nOpenStatus = 0;
     // The first failed status since setFile.
     int m_nFailure = 0;

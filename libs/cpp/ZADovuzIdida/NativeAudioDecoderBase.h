@@ -21,6 +21,9 @@ public:
     virtual void finish() = 0;
     // Damaged packets skipped or concealed since setFile; the stream went on past them.
     virtual int damagedPackets() const { return 0; }
+    // The largest magnitude of the source's own channels since setFile, before they are mixed to fewer, also after
+    // finish(); 0 where it is not told.
+    virtual float sourcePeak() const { return 0.0f; }
     // Why the file set last could not be opened or read, for the user; empty when nothing failed or it is not told.
     virtual QString failure() const { return QString(); }
     // The data of the file set last ended early, inside a packet or clearly before the length the file declares: the

@@ -1,6 +1,7 @@
 #include "FfmpegDecoder.h"
 
 #include "DenormalsOff.h"
+#include "FramePeak.h"
 #include "MediaStatus.h"
 
 #include <QFile>
@@ -72,6 +73,7 @@ int FfmpegDecoder::open(const QString& path)
     close();
     m_strPath = path;
     m_nDamagedPackets = 0;
+    m_fSourcePeak = 0.0f;
     return openFile();
 }
 
@@ -309,6 +311,7 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
             m_nDropFrames = std::max<qint64>(0, m_nSeekTarget - position);
         m_nSeekTarget = -1;
     }
+    notePeak(frame, position);
     const int capacity = swr_get_out_samples(m_pResampler, frame->nb_samples);
     if (capacity <= 0)
         return 0;
@@ -349,6 +352,20 @@ qint64 FfmpegDecoder::framePosition(const AVFrame* frame) const
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     return av_rescale_q(pts - start, stream->time_base, AVRational{1, m_nRate});
+}
+
+void FfmpegDecoder::notePeak(const AVFrame* frame, qint64 position)
+{
+    // Of a range only what lies in it, by the source's own frames: a range is decoded at the source's rate.
+    qint64 from = 0;
+    qint64 to = frame->nb_samples;
+    if (m_nRangeTo >= 0) {
+        if (position < 0)
+            return;
+        from = std::clamp<qint64>(m_nRangeFrom - position, 0, to);
+        to = std::clamp<qint64>(m_nRangeTo - position, from, to);
+    }
+    m_fSourcePeak = std::max(m_fSourcePeak, framePeak(frame, int(from), int(to - from)));
 }
 
 void FfmpegDecoder::countDamaged(qint64 position)
@@ -524,6 +541,7 @@ int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets,
     if (rc < 0)
         return rc;
     restartOutput();
+    m_fSourcePeak = 0.0f;
     m_bFed = true;
     m_vecFeed = std::move(packets);
     m_nFed = 0;
@@ -631,6 +649,7 @@ int FfmpegDecoder::decodeRange(qint64 fromFrame, qint64 toFrame)
     if (!isOpen() || !m_pFifo)
         return kStatusUnspecified;
     const AVRational timeBase = m_pFormat->streams[m_nStream]->time_base;
+    m_fSourcePeak = 0.0f;
     // Entered at the range's start, further back while the first frame there lies later or tells no position: a seek
     // that landed late, or in damage.
     for (qint64 back = 0;; back = std::max(2 * back, qint64(m_nRate) * RangeBackOffMs / 1000)) {

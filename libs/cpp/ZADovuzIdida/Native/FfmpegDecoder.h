@@ -55,6 +55,10 @@ public:
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
+    // The largest magnitude of the source's own channels, at its own rate, before they are mixed to stereo: over the
+    // frames decoded for the output since open, or within the range since decodeRange or decodePackets; kept after
+    // close.
+    float sourcePeak() const { return m_fSourcePeak; }
 
     // Moves to the exact frame at ms (output rate) and continues from there. Returns 0 or a status.
     int seek(qint64 ms);
@@ -129,6 +133,7 @@ private:
     // A frame came after the damage counted since the one before: it lay inside the stream.
     void settleDamage();
     void countDamaged(qint64 position);
+    void notePeak(const AVFrame* frame, qint64 position);
     void writeToFifo(uint8_t* data, int frames);
     bool endsShort() const;
     int pushConverted(const AVFrame* frame);
@@ -169,6 +174,7 @@ private:
     int m_nDamageSinceFrame = 0;
     bool m_bEndsInPacket = false;
     int m_nDamagedPackets = 0;
+    float m_fSourcePeak = 0.0f;
     std::vector<uint8_t> m_vecScratch;
     // While decodePackets feeds the codec: the packets, how many were sent, and which frames go where.
     bool m_bFed = false;

@@ -141,6 +141,7 @@ void SectionedDecode::fill(FfmpegDecoder& decoder, int status, Section* pSection
             break;
         pSection->frames += got;
     }
+    pSection->fPeak = decoder.sourcePeak();
 }
 
 SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
@@ -299,6 +300,7 @@ int SectionedDecode::read(void* dst, int frames, int* status)
             }
             m_vecSpare.push_back(std::move(m_current.bytes));
             m_current = std::move(it->second);
+            m_fPeak = std::max(m_fPeak, m_current.fPeak);
             m_mapReady.erase(it);
             ++m_nReading;
             m_nOffset = 0;
@@ -323,6 +325,12 @@ int SectionedDecode::damagedPackets() const
         return m_pWhole->damagedPackets();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nDamaged;
+}
+
+float SectionedDecode::sourcePeak() const
+{
+    // A decode from the start went through the frames of the sections taken before it as well.
+    return m_pWhole ? std::max(m_fPeak, m_pWhole->sourcePeak()) : m_fPeak;
 }
 
 } // namespace ZADovuzIdida

@@ -40,6 +40,7 @@ const QHash<QString, PropertyKey>& propertyKeys()
         {"TRACKNUMBER", {"trkn", ""}},
         {"DISCNUMBER", {"disk", ""}},
         {"COMMENT", {"@cmt", ""}},
+        {"DESCRIPTION", {"desc", CommonDescription}},
         {"COPYRIGHT", {"cprt", CommonCopyrights}},
         {"ENCODING", {"@too", CommonSoftware}},
         {"GROUPING", {"@grp", ""}},
@@ -178,6 +179,9 @@ void addPropertyItems(const TagLib::PropertyMap& properties, MetaItemList* items
     };
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         const QString name = toQString(it->first);
+        // Many taggers write the comment as a description; a comment of its own comes first.
+        if (name == QLatin1String("DESCRIPTION") && properties.contains("COMMENT"))
+            continue;
         QString value = toQString(it->second.toString("/"));
         if (name == QLatin1String("TRACKNUMBER") || name == QLatin1String("DISCNUMBER")) {
             const bool track = name == QLatin1String("TRACKNUMBER");

@@ -13,8 +13,11 @@ namespace {
 
 const float kScale31 = 1.0f / 2147483648.0f;
 
-// Clipped and truncated; NaN gives silence.
-inline int clipTruncate(float product, float lowest, float highest, int silence)
+// The nearest integer, halves away from zero: exact in double precision for every float within the int range.
+inline int nearest(float value) { return static_cast<int>(double(value) + std::copysign(0.5, double(value))); }
+
+// Clipped and rounded to the nearest step; NaN gives silence.
+inline int clipRound(float product, float lowest, float highest, int silence)
 {
     if (std::isnan(product))
         return silence;
@@ -22,7 +25,7 @@ inline int clipTruncate(float product, float lowest, float highest, int silence)
         product = lowest;
     if (product > highest)
         product = highest;
-    return static_cast<int>(product);
+    return nearest(product);
 }
 
 template <typename Convert> inline void floatToInt(const float* in, int* out, int n, Convert convert)
@@ -78,26 +81,26 @@ template <int Width> inline void rawToInt(const char* in, int* out, int n, bool 
 
 int Util::convertFloatTo8(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate(x * 128.0f, -127.0f, 127.0f, 0); });
+    floatToInt(in, out, n, [](float x) { return clipRound(x * 128.0f, -127.0f, 127.0f, 0); });
     return 0;
 }
 
 int Util::convertFloatTo16(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate(x * 32768.0f, -32767.0f, 32767.0f, 0); });
+    floatToInt(in, out, n, [](float x) { return clipRound(x * 32768.0f, -32767.0f, 32767.0f, 0); });
     return 0;
 }
 
 int Util::convertFloatToShort16(const float* in, short* out, int n)
 {
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<short>(clipTruncate(in[i] * 32768.0f, -32767.0f, 32767.0f, 0));
+        out[i] = static_cast<short>(clipRound(in[i] * 32768.0f, -32767.0f, 32767.0f, 0));
     return 0;
 }
 
 int Util::convertFloatTo24(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate(x * 8388608.0f, -8388607.0f, 8388607.0f, 0); });
+    floatToInt(in, out, n, [](float x) { return clipRound(x * 8388608.0f, -8388607.0f, 8388607.0f, 0); });
     return 0;
 }
 
@@ -112,26 +115,26 @@ int Util::convertFloatTo32(const float* in, int* out, int n)
             return INT_MAX;
         if (product <= -2147483648.0f)
             return INT_MIN;
-        return static_cast<int>(product);
+        return nearest(product);
     });
     return 0;
 }
 
 int Util::convertFloatTo8U(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate((x + 1.0f) * 128.0f, 0.0f, 255.0f, 128); });
+    floatToInt(in, out, n, [](float x) { return clipRound((x + 1.0f) * 128.0f, 0.0f, 255.0f, 128); });
     return 0;
 }
 
 int Util::convertFloatTo16U(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate((x + 1.0f) * 32768.0f, 0.0f, 65535.0f, 32768); });
+    floatToInt(in, out, n, [](float x) { return clipRound((x + 1.0f) * 32768.0f, 0.0f, 65535.0f, 32768); });
     return 0;
 }
 
 int Util::convertFloatTo24U(const float* in, int* out, int n)
 {
-    floatToInt(in, out, n, [](float x) { return clipTruncate((x + 1.0f) * 8388608.0f, 0.0f, 16777215.0f, 8388608); });
+    floatToInt(in, out, n, [](float x) { return clipRound((x + 1.0f) * 8388608.0f, 0.0f, 16777215.0f, 8388608); });
     return 0;
 }
 

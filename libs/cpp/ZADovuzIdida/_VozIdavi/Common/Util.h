@@ -7,7 +7,8 @@ namespace ZADovuzIdida {
 // Counts are samples (all channels together), except convert16/24/32ToRaw, which take output bytes
 // and write whole samples only. Float/int conversions and raw-to-int/float conversions walk from
 // the last sample to the first, so they may run in place (also when widening, e.g. 1 to 4 bytes).
-// Float to integer: the product is clipped, then truncated toward zero; NaN gives silence.
+// Float to integer: the product is clipped, then rounded to the nearest step (halves away from zero); NaN gives
+// silence.
 class Util
 {
 public:
