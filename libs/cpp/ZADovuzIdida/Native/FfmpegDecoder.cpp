@@ -57,6 +57,16 @@ struct PacketCut
 };
 const PacketCut PacketCuts[] = {{"mp3float", {1, 511, 36}}, {"vorbis", {1, 0, 0}}};
 
+// Cover pictures aside.
+bool isLoneStream(const AVFormatContext* format, int index)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != index && !(format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return false;
+    }
+    return true;
+}
+
 uint64_t layoutMask(const AVChannelLayout& layout)
 {
     return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
@@ -106,8 +116,13 @@ int FfmpegDecoder::openFile()
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     const AVStream* stream = m_pFormat->streams[m_nStream];
-    if (stream->duration > 0 && m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
-        m_nDeclaredDuration = stream->duration;
+    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        if (stream->duration > 0)
+            m_nDeclaredDuration = stream->duration;
+        // A container that declares only its own length, as Matroska does, declares the length of a lone stream.
+        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream))
+            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration, AV_TIME_BASE_Q, stream->time_base);
+    }
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
@@ -180,6 +195,7 @@ void FfmpegDecoder::close()
     m_bPastRange = false;
     m_nDamageSinceFrame = 0;
     m_bEndsInPacket = false;
+    m_bDataCut = false;
     m_bFed = false;
     m_vecFeed.clear();
     m_nFed = 0;
@@ -210,7 +226,8 @@ bool FfmpegDecoder::fallsShort(qint64 frames) const
 
 bool FfmpegDecoder::cutsExactly() const
 {
-    if (!m_pCodec || declaredFrames() <= 0 || m_pCodec->sample_rate != m_nRate)
+    if (!m_pCodec || declaredFrames() <= 0 || m_pFormat->streams[m_nStream]->duration <= 0 ||
+        m_pCodec->sample_rate != m_nRate)
         return false;
     const AVCodecID codec = m_pCodec->codec_id;
     return codec == AV_CODEC_ID_FLAC || (codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT);
@@ -435,7 +452,7 @@ int FfmpegDecoder::decodeMore()
             continue;
         }
 
-        rc = av_read_frame(m_pFormat, m_pPacket);
+        rc = readFrame();
         if (rc == AVERROR_EOF) {
             m_bInputDone = true;
             avcodec_send_packet(m_pCodec, nullptr);
@@ -448,6 +465,16 @@ int FfmpegDecoder::decodeMore()
             countDamaged(m_nClock);
         av_packet_unref(m_pPacket);
     }
+}
+
+int FfmpegDecoder::readFrame()
+{
+    const int rc = av_read_frame(m_pFormat, m_pPacket);
+    AVIOContext* pb = m_pFormat->pb;
+    if (rc >= 0 || rc == AVERROR_EOF || !pb || !avio_feof(pb) || pb->error != 0)
+        return rc;
+    m_bDataCut = true;
+    return AVERROR_EOF;
 }
 
 int FfmpegDecoder::takeFed()
@@ -505,7 +532,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
         return packet;
     }
     for (;;) {
-        const int rc = av_read_frame(m_pFormat, m_pPacket);
+        const int rc = readFrame();
         if (rc < 0) {
             *status = rc == AVERROR_EOF ? 0 : rc;
             return packet;
@@ -574,7 +601,7 @@ int FfmpegDecoder::read(void* dst, int frames, int* status)
     }
     const int count = std::min(frames, av_audio_fifo_size(m_pFifo));
     if (count <= 0) {
-        if (status && (m_bEndsInPacket || endsShort()))
+        if (status && (m_bEndsInPacket || m_bDataCut || endsShort()))
             *status = kStatusTruncated;
         return 0;
     }
@@ -618,6 +645,7 @@ void FfmpegDecoder::restartOutput()
     m_nClock = -1;
     m_nDamageSinceFrame = 0;
     m_bEndsInPacket = false;
+    m_bDataCut = false;
 }
 
 bool FfmpegDecoder::seekStream(int64_t timestamp)

@@ -50,8 +50,8 @@ public:
     // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet is
     // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise). At the end,
     // *status is kStatusTruncated where the data ends early: damaged packets with no frame after them, as a file cut
-    // inside a packet ends (those are not counted), or a stream read from its start that ends clearly before the
-    // length its file declares.
+    // inside a packet ends (those are not counted), a packet the demuxer could not finish where the data ended, or a
+    // stream read from its start that ends clearly before the length its file declares.
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
@@ -74,7 +74,7 @@ public:
     // True when a stream of frames output frames ends clearly before that length.
     bool fallsShort(qint64 frames) const;
     // True when the open stream decodes at the output rate to the same frames wherever it is entered by seek():
-    // PCM or FLAC, not resampled, of a known length.
+    // PCM or FLAC, not resampled, of a length its stream declares.
     bool cutsExactly() const;
     // True when the open stream decodes at the output rate to the same frames in a fresh decoder that was fed a few
     // packets before them, as memory() tells: MP3 (in floats) and Vorbis, whose state reaches back a bounded way.
@@ -122,6 +122,8 @@ private:
     void capture(const AVFrame* frame, std::vector<uint8_t>* pInto) const;
     int makeResampler(const AVFrame* frame);
     int decodeMore();
+    // av_read_frame, with a packet the data ends inside of taken as the end: AVERROR_EOF, noted as a cut.
+    int readFrame();
     // Moves to the frame at or before timestamp (stream time base, from the stream's start); false where the
     // container cannot.
     bool seekStream(int64_t timestamp);
@@ -173,6 +175,8 @@ private:
     // Damaged packets since the last frame; at the end of the data they are where the file was cut.
     int m_nDamageSinceFrame = 0;
     bool m_bEndsInPacket = false;
+    // The demuxer failed on a packet the data ended inside of, without a read error.
+    bool m_bDataCut = false;
     int m_nDamagedPackets = 0;
     float m_fSourcePeak = 0.0f;
     std::vector<uint8_t> m_vecScratch;
