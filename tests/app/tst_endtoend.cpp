@@ -708,7 +708,7 @@ private slots:
         QTest::newRow("SIGINT to the group, after a result")
             << "SIGINT" << 1800 << QStringList({m_strIn + "Album/CD1/01 tone.wav"}) << QStringList({"01 tone.m4a"});
         // Asked by the user, it finishes the file being encoded first, as its question says.
-        QTest::newRow("quit shortcut, then yes") << "ctrl+q" << 1800 << QStringList() << QStringList({"long.m4a"});
+        QTest::newRow("quit shortcut, then yes") << "ctrl+q" << 300 << QStringList() << QStringList({"long.m4a"});
         // Killed outright, the encoder goes with it and takes its unfinished result away; the intermediate
         // file cannot be cleaned up by a killed program.
         QTest::newRow("SIGKILL") << "SIGKILL" << 300 << QStringList() << QStringList({"long.wav"});
