@@ -599,11 +599,13 @@ private slots:
         ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes-cbr.mp3")});
         ffmpeg({"-i", path("two-minutes.wav"), "-q:a", "2", path("two-minutes-vbr.mp3")});
         ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes.flac")});
-        // WavPack's demuxer fails on the block the data ends inside of; Matroska declares only its own length.
+        // WavPack's demuxer fails on the block the data ends inside of; Matroska declares only its own length, which
+        // holds the time before a stream that begins late.
         ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes.wv")});
         ffmpeg({"-i", path("two-minutes.wav"), "-c:a", "flac", path("two-minutes.mka")});
-        for (const char* file :
-             {"two-minutes-cbr.mp3", "two-minutes-vbr.mp3", "two-minutes.flac", "two-minutes.wv", "two-minutes.mka"}) {
+        ffmpeg({"-i", path("two-minutes.wav"), "-c:a", "flac", "-output_ts_offset", "3", path("two-minutes-late.mka")});
+        for (const char* file : {"two-minutes-cbr.mp3", "two-minutes-vbr.mp3", "two-minutes.flac", "two-minutes.wv",
+                                 "two-minutes.mka", "two-minutes-late.mka"}) {
             const QByteArray bytes = MediaKit::readAll(path(file));
             QVERIFY(MediaKit::writeFile(path(QString("cut-") + file), bytes.left(bytes.size() / 2)));
             for (const int threads : {0, 3})

@@ -119,9 +119,13 @@ int FfmpegDecoder::openFile()
     if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
         if (stream->duration > 0)
             m_nDeclaredDuration = stream->duration;
-        // A container that declares only its own length, as Matroska does, declares the length of a lone stream.
-        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream))
-            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration, AV_TIME_BASE_Q, stream->time_base);
+        // A container that declares only its own length, as Matroska does, declares the length of a lone stream,
+        // less any time before the stream begins (counted in the length or not: never more than the stream's).
+        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream)) {
+            const int64_t before =
+                m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
+            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, stream->time_base);
+        }
     }
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
