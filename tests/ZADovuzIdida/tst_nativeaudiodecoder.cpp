@@ -1,4 +1,6 @@
+#include "InjectedFaults.h"
 #include "MediaTestKit.h"
+#include "SelfRun.h"
 #include "TestMain.h"
 
 #include <ZADovuzIdida/CoreLender.h>
@@ -11,9 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -114,6 +118,29 @@ private:
     QTemporaryDir m_dir;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Two minutes of music and noise as WAV, and encoded to name with args, once.
+    QString twoMinutes(const QString& name = "two-minutes.wav", const QStringList& args = {})
+    {
+        if (!QFile::exists(path("two-minutes.wav")))
+            ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
+                    "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
+                    "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("two-minutes.wav")});
+        if (!QFile::exists(path(name)))
+            ffmpeg(QStringList{"-i", path("two-minutes.wav")} + args + QStringList{path(name)});
+        return name;
+    }
+
+    // Writes name: the bytes of file with replacement over them from at on, or cut there where replacement is empty
+    // (at counts from the end where it is negative).
+    void alter(const QString& file, const QString& name, qint64 at, const QByteArray& replacement = {})
+    {
+        QByteArray bytes = MediaKit::readAll(path(file));
+        QVERIFY(!bytes.isEmpty());
+        at = at < 0 ? bytes.size() + at : at;
+        bytes = replacement.isEmpty() ? bytes.left(int(at)) : bytes.replace(int(at), replacement.size(), replacement);
+        QVERIFY(MediaKit::writeFile(path(name), bytes));
+    }
 
     static void ffmpeg(const QStringList& args) { QVERIFY2(MediaKit::ffmpeg(args), qPrintable(args.join(' '))); }
 
@@ -296,7 +323,11 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
+        // Decoded to one plane a channel, the louder second.
+        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.2*sin(2*PI*440*t)|0.5*sin(2*PI*660*t):s=44100:d=2",
+                path("right-louder.mp3")});
         QTest::newRow("stereo WAV, mixed to mono") << "stereo.wav" << 48000 << 1;
+        QTest::newRow("MP3 louder on the right, mixed to mono") << "right-louder.mp3" << 44100 << 1;
         QTest::newRow("MP3, resampled and mixed to mono") << "stereo.mp3" << 44100 << 1;
         QTest::newRow("surround FLAC") << "surround.flac" << 44100 << 2;
         QTest::newRow("surround FLAC, mixed to mono") << "surround.flac" << 44100 << 1;
@@ -591,26 +622,31 @@ private slots:
     void testCutShort_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("whole");
         QTest::addColumn<int>("threads");
-        // Two minutes of music and noise, cut at half its bytes as an interrupted download leaves it.
-        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
-                "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
-                "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("two-minutes.wav")});
-        ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes-cbr.mp3")});
-        ffmpeg({"-i", path("two-minutes.wav"), "-q:a", "2", path("two-minutes-vbr.mp3")});
-        ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes.flac")});
         // WavPack's demuxer fails on the block the data ends inside of; Matroska declares only its own length, which
-        // holds the time before a stream that begins late.
-        ffmpeg({"-i", path("two-minutes.wav"), path("two-minutes.wv")});
-        ffmpeg({"-i", path("two-minutes.wav"), "-c:a", "flac", path("two-minutes.mka")});
-        ffmpeg({"-i", path("two-minutes.wav"), "-c:a", "flac", "-output_ts_offset", "3", path("two-minutes-late.mka")});
-        for (const char* file : {"two-minutes-cbr.mp3", "two-minutes-vbr.mp3", "two-minutes.flac", "two-minutes.wv",
-                                 "two-minutes.mka", "two-minutes-late.mka"}) {
-            const QByteArray bytes = MediaKit::readAll(path(file));
-            QVERIFY(MediaKit::writeFile(path(QString("cut-") + file), bytes.left(bytes.size() / 2)));
+        // holds the time before a stream that begins late; a WAV of a bare header FFmpeg measures by its size.
+        const QList<QPair<QString, QStringList>> wholes{{"two-minutes-cbr.mp3", {}},
+                                                        {"two-minutes-vbr.mp3", {"-q:a", "2"}},
+                                                        {"two-minutes.flac", {}},
+                                                        {"two-minutes.wv", {}},
+                                                        {"two-minutes.mka", {"-c:a", "flac"}},
+                                                        {"two-minutes-late.mka", {"-c:a", "flac", "-output_ts_offset", "3"}},
+                                                        {"two-minutes.aiff", {}},
+                                                        {"plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"}}};
+        const auto addRows = [](const QString& file, const QString& whole) {
             for (const int threads : {0, 3})
-                QTest::addRow("%s%s", file, threads > 0 ? ", in sections" : "") << QString("cut-") + file << threads;
+                QTest::addRow("%s%s", qPrintable(file), threads > 0 ? ", in sections" : "") << file << whole << threads;
+        };
+        // Cut at half its bytes as an interrupted download leaves it, the WAV on a block of its data.
+        for (const auto& whole : wholes) {
+            const qint64 half = QFileInfo(path(twoMinutes(whole.first, whole.second))).size() / 2 / 4 * 4;
+            alter(whole.first, "cut-" + whole.first, half);
+            addRows("cut-" + whole.first, whole.first);
         }
+        // A fifth of a second before its end, inside a frame: less than a clean end may lack, but its last frame broken.
+        alter("two-minutes-cbr.mp3", "end-cut.mp3", -16000 / 5 - 101);
+        addRows("end-cut.mp3", "two-minutes-cbr.mp3");
     }
 
     // A file cut short ends where its data ends, as ffmpeg decodes it, told as cut and not as damage or a failure;
@@ -618,6 +654,7 @@ private slots:
     void testCutShort()
     {
         QFETCH(QString, file);
+        QFETCH(QString, whole);
         QFETCH(int, threads);
         const std::vector<float> reference = referenceF32(path(file));
         NativeAudioDecoder decoder;
@@ -629,11 +666,121 @@ private slots:
         QCOMPARE(decoder.damagedPackets(), 0);
         QVERIFY(reference.size() > size_t(2 * 55 * 44100));
         QCOMPARE(samples.size(), reference.size());
-        NativeAudioDecoder whole;
-        QVERIFY(decodeAll(whole, path(file), 44100, 32, 2) == samples);
+        NativeAudioDecoder fromStart;
+        QVERIFY(decodeAll(fromStart, path(file), 44100, 32, 2) == samples);
         // Whole, the file is not cut.
-        decodeAll(decoder, path(QString(file).remove("cut-")), 44100, 32, 2);
+        decodeAll(decoder, path(whole), 44100, 32, 2);
         QVERIFY(!decoder.cutShort());
+    }
+
+    void testNotCutShort_data()
+    {
+        QTest::addColumn<QString>("file");
+        // "whole", "damaged" (decoded on past the damage) or "fails".
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("threads");
+        const QByteArray noise = [] {
+            QByteArray bytes(65536, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 2654435761u) >> 13);
+            return bytes;
+        }();
+        const QByteArray id3v1 = "TAG" + QByteArray("Title").leftJustified(30, '\0') +
+                                 QByteArray("Artist").leftJustified(30, '\0') +
+                                 QByteArray("Album").leftJustified(64, '\0') + '\x0c';
+        const QByteArray lyrics = "LYRICSBEGININD0000210LYR00012[00:01]hello000041LYRICS200";
+        const auto append = [this](const QString& file, const QString& name, const QByteArray& bytes) {
+            QVERIFY(MediaKit::writeFile(path(name), MediaKit::readAll(path(file)) + bytes));
+        };
+        const QString mp3 = twoMinutes("two-minutes-cbr.mp3");
+        const QString flac = twoMinutes("two-minutes.flac");
+        const qint64 flacBytes = QFileInfo(path(flac)).size();
+        alter(mp3, "zeros.mp3", QFileInfo(path(mp3)).size() / 2, QByteArray(65536, '\0'));
+        alter(flac, "zeros.flac", flacBytes / 2, QByteArray(int(flacBytes / 12), '\0'));
+        alter(twoMinutes("two-minutes.mka", {"-c:a", "flac"}), "noise.mka", flacBytes / 2, noise);
+        alter(twoMinutes("two-minutes.m4a"), "noise.m4a", 100000, noise);
+        append(mp3, "lyrics.mp3", lyrics + id3v1);
+        append(flac, "tagged.flac", id3v1);
+        append(twoMinutes("two-minutes.wv"), "tagged.wv", id3v1);
+        // A 16-bit WAV whose data chunk holds an odd byte after its last frame.
+        QByteArray wav = MediaKit::readAll(path(twoMinutes("plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"})));
+        QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+        qToLittleEndian<quint32>(quint32(wav.size() - 44 + 1), wav.data() + 40);
+        wav += QByteArray("\x01\x00", 2);
+        qToLittleEndian<quint32>(quint32(wav.size() - 8), wav.data() + 4);
+        QVERIFY(MediaKit::writeFile(path("odd.wav"), wav));
+        // Video and sound in chunks, the index placing one chunk of the sound a third in past the file's end.
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=30", "-i", path("two-minutes.wav"), "-t",
+                "30", "-c:v", "mpeg4", "-c:a", "aac", path("chunks.mp4")});
+        QByteArray mp4 = MediaKit::readAll(path("chunks.mp4"));
+        const int offsets = mp4.indexOf("stco", mp4.indexOf("soun")) + 8;
+        QVERIFY(offsets > 8);
+        const quint32 chunks = qFromBigEndian<quint32>(mp4.constData() + offsets);
+        QVERIFY(chunks > 10);
+        qToBigEndian<quint32>(quint32(mp4.size() + 100000), mp4.data() + offsets + 4 + 4 * int(chunks / 3));
+        QVERIFY(MediaKit::writeFile(path("past-end.mp4"), mp4));
+        const QList<QPair<const char*, const char*>> rows{
+            {"zeros.mp3", "damaged"},   {"zeros.flac", "damaged"},  {"noise.mka", "damaged"},
+            {"noise.m4a", "damaged"},   {"lyrics.mp3", "whole"},    {"tagged.flac", "whole"},
+            {"tagged.wv", "whole"},     {"odd.wav", "whole"},       {"past-end.mp4", "fails"}};
+        for (const auto& row : rows) {
+            for (const int threads : {0, 3})
+                QTest::addRow("%s%s", row.first, threads > 0 ? ", in sections" : "") << row.first << row.second
+                                                                                      << threads;
+        }
+    }
+
+    // A file whose length the data reaches, damaged inside or followed by a tag or a stray byte, is not cut short: it
+    // decodes as ffmpeg does, past any damage; one whose index places sound past the end while the rest goes on
+    // fails as damaged.
+    void testNotCutShort()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, outcome);
+        QFETCH(int, threads);
+        NativeAudioDecoder decoder;
+        decoder.setSectionThreads(threads);
+        QSignalSpy errors(&decoder, SIGNAL(error(QString)));
+        const std::vector<float> samples = decodeAll(decoder, path(file), 44100, 32, 2);
+        QVERIFY(!decoder.cutShort());
+        QCOMPARE(errors.count() > 0, outcome == "fails");
+        QCOMPARE(decoder.damagedPackets() > 0, outcome == "damaged");
+        if (outcome == "fails")
+            return;
+        QVERIFY(samples.size() > size_t(2 * 100 * 44100));
+        QCOMPARE(samples.size(), referenceF32(path(file)).size());
+    }
+
+    void testReadFailure_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("read from the start") << 0;
+        QTest::newRow("in sections") << 3;
+    }
+
+    // A read that fails half-way through the file fails it: it is not taken for the end of a file cut short.
+    void testReadFailure()
+    {
+        QFETCH(int, threads);
+        const QString child = qEnvironmentVariable("DECODER_READ_CHILD");
+        if (!child.isEmpty()) {
+            NativeAudioDecoder decoder;
+            decoder.setSectionThreads(threads);
+            QSignalSpy errors(&decoder, SIGNAL(error(QString)));
+            const std::vector<float> samples = decodeAll(decoder, child, 44100, 32, 2);
+            QVERIFY(!samples.empty());
+            QVERIFY(!decoder.cutShort());
+            QVERIFY(errors.count() > 0);
+            QVERIFY2(errors.first().first().toString().endsWith("Couldn't read from input file (Input/output error)"),
+                     qPrintable(errors.first().first().toString()));
+            return;
+        }
+        const QString file = path(twoMinutes("two-minutes.flac"));
+        const TestKit::ToolResult result = TestKit::runSelf(
+            {QString("testReadFailure:") + QTest::currentDataTag()},
+            TestKit::refusedCalls(m_dir.path(), {{"read", EIO}, {"read-from", int(QFileInfo(file).size() / 2)}}) +
+                QStringList{"DECODER_READ_CHILD=" + file});
+        QVERIFY2(result.exitCode == 0, result.out.constData());
     }
 
     // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the

@@ -112,6 +112,23 @@ REFUSABLE(linkat, fault("linkat"), (int fromDir, const char* from, int toDir, co
           (fromDir, from, toDir, to, flags), isAtUnder(toDir, to))
 REFUSABLE(fsync, flushFault(fd), (int fd), (fd), isOpenUnder(fd))
 
+// "read": the errno reading a file under the folder fails with, once a read reaches the byte "read-from".
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    static ssize_t (*real)(int, void*, size_t);
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "read");
+    const int refused = fault("read");
+    if (refused != 0 && g_folder[0] && isOpenUnder(fd)) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at + (off_t)count > (off_t)fault("read-from")) {
+            errno = refused;
+            return -1;
+        }
+    }
+    return real(fd, buffer, count);
+}
+
 // "raise-on-create": the signal the process raises as soon as it has made a file with O_EXCL; "create-excl": the errno
 // every O_EXCL create fails with.
 int open(const char* path, int flags, ...)

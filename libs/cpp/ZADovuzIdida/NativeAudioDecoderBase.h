@@ -26,8 +26,8 @@ public:
     virtual float sourcePeak() const { return 0.0f; }
     // Why the file set last could not be opened or read, for the user; empty when nothing failed or it is not told.
     virtual QString failure() const { return QString(); }
-    // The data of the file set last ended early, inside a packet or clearly before the length the file declares: the
-    // sound ended there. Since setFile, also after finish().
+    // The data of the file set last ended with the file before the length the file declares, as a file cut short
+    // ends: the sound ended there. Since setFile, also after finish().
     virtual bool cutShort() const { return false; }
     // Threads that may decode the next file ahead of read(), side by side, where that gives the same samples; none
     // by default. With a lender, each thread holds one of its cores only while it decodes, or the reader's core

@@ -3,6 +3,7 @@
 #include "DenormalsOff.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
+#include "WaveDataChunk.h"
 
 #include <QFile>
 
@@ -39,9 +40,10 @@ bool plausibleRate(int rate) { return rate >= FfmpegDecoder::MinSourceRate && ra
 
 bool plausibleChannels(int channels) { return channels >= 1 && channels <= FfmpegDecoder::MaxSourceChannels; }
 
-// A stream may end this much before its declared length: encoder delay, padding, a lost packet or two.
+// A stream that ends cleanly may end this much before its declared length: padding, a declared length rounded.
 constexpr qint64 ShortEndToleranceMs = 250;
-constexpr qint64 ShortEndTolerancePerMille = 10;
+// Demuxers whose packets' timestamps only count the packets read: MPEG audio frames tell no position of their own.
+const char* const CountedPositions[] = {"mp3"};
 // Where a range's first frame lies after its start, decoding enters this much earlier, then twice as much each time.
 constexpr qint64 RangeBackOffMs = 1000;
 
@@ -66,6 +68,8 @@ bool isLoneStream(const AVFormatContext* format, int index)
     }
     return true;
 }
+
+bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
 
 uint64_t layoutMask(const AVChannelLayout& layout)
 {
@@ -105,6 +109,8 @@ int FfmpegDecoder::openFile()
         return rc == AVERROR_DECODER_NOT_FOUND ? kStatusUnsupportedDataFormat : rc;
     }
     m_nStream = rc;
+    // Read from the start, the data ends at 0 until a frame tells more.
+    m_nDataEnd = 0;
     const AVCodecParameters* parameters = m_pFormat->streams[m_nStream]->codecpar;
     // A value the header leaves open is checked on the first decoded frame.
     if ((parameters->sample_rate != 0 && !plausibleRate(parameters->sample_rate)) ||
@@ -115,18 +121,9 @@ int FfmpegDecoder::openFile()
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
-    const AVStream* stream = m_pFormat->streams[m_nStream];
-    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        if (stream->duration > 0)
-            m_nDeclaredDuration = stream->duration;
-        // A container that declares only its own length, as Matroska does, declares the length of a lone stream,
-        // less any time before the stream begins (counted in the length or not: never more than the stream's).
-        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream)) {
-            const int64_t before =
-                m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
-            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, stream->time_base);
-        }
-    }
+    m_bCountedPositions = std::any_of(std::begin(CountedPositions), std::end(CountedPositions),
+                                      [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; });
+    findDeclaredLength();
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
@@ -139,6 +136,40 @@ int FfmpegDecoder::openFile()
     if (m_nRate > 0)
         m_pFifo = av_audio_fifo_alloc(avFormat(m_eFormat), 2, 8192);
     return 0;
+}
+
+void FfmpegDecoder::findDeclaredLength()
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const AVCodecParameters* parameters = stream->codecpar;
+    const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
+    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its
+        // encoder's delay.
+        if (stream->duration > 0) {
+            m_nDeclaredDuration =
+                stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
+            m_bLengthExact = bLossless;
+        }
+        // A container that declares only its own length, as Matroska does, declares the length of a lone stream,
+        // less any time before the stream begins (counted in the length or not: never more than the stream's).
+        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream)) {
+            const int64_t before =
+                m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
+            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, stream->time_base);
+        }
+    }
+    // A WAV file cut short declares its length in a data chunk that reaches past its end, which FFmpeg does not
+    // take for the stream's.
+    if (m_nDeclaredDuration < 0 && std::strcmp(m_pFormat->iformat->name, "wav") == 0 && isPcm(parameters->codec_id) &&
+        parameters->block_align > 0 && parameters->sample_rate > 0) {
+        const qint64 bytes = waveDataBytes(m_strPath);
+        if (bytes > 0) {
+            m_nDeclaredDuration = av_rescale_q(bytes / parameters->block_align, AVRational{1, parameters->sample_rate},
+                                               stream->time_base);
+            m_bLengthExact = true;
+        }
+    }
 }
 
 int FfmpegDecoder::openCodec(const AVCodec* codec)
@@ -190,7 +221,14 @@ void FfmpegDecoder::close()
     m_nSeekTarget = -1;
     m_nDeclaredDuration = -1;
     m_nFramesOut = 0;
-    m_bSeeked = false;
+    m_bLengthExact = false;
+    m_nDataEnd = -1;
+    m_nLongestFrame = 0;
+    m_nLastPacketPos = -1;
+    m_bCountedPositions = false;
+    m_nFirstPacketPos = -1;
+    m_nPacketsEnd = -1;
+    m_nFedEndByBytes = -1;
     m_nRangeFrom = 0;
     m_nRangeTo = -1;
     m_nClock = 0;
@@ -200,6 +238,7 @@ void FfmpegDecoder::close()
     m_nDamageSinceFrame = 0;
     m_bEndsInPacket = false;
     m_bDataCut = false;
+    m_nTrailingFailure = 0;
     m_bFed = false;
     m_vecFeed.clear();
     m_nFed = 0;
@@ -210,8 +249,6 @@ void FfmpegDecoder::close()
 
 int FfmpegDecoder::sourceRate() const { return m_pCodec ? m_pCodec->sample_rate : 0; }
 
-bool FfmpegDecoder::endsShort() const { return !m_bSeeked && m_nRangeTo < 0 && fallsShort(m_nFramesOut); }
-
 qint64 FfmpegDecoder::declaredFrames() const
 {
     if (m_nDeclaredDuration < 0 || m_nRate <= 0 || !isOpen())
@@ -219,13 +256,31 @@ qint64 FfmpegDecoder::declaredFrames() const
     return av_rescale_q(m_nDeclaredDuration, m_pFormat->streams[m_nStream]->time_base, AVRational{1, m_nRate});
 }
 
-bool FfmpegDecoder::fallsShort(qint64 frames) const
+qint64 FfmpegDecoder::endByBytes() const
+{
+    const int64_t bitRate = isOpen() ? m_pFormat->streams[m_nStream]->codecpar->bit_rate : 0;
+    if (m_nFirstPacketPos < 0 || bitRate <= 0)
+        return -1;
+    return av_rescale(m_nPacketsEnd - m_nFirstPacketPos, 8 * int64_t(m_nRate), bitRate);
+}
+
+qint64 FfmpegDecoder::dataEnd() const { return std::max({m_nDataEnd, endByBytes(), m_nFedEndByBytes}); }
+
+bool FfmpegDecoder::endsEarly() const
 {
     const qint64 declared = declaredFrames();
-    if (declared < 0)
-        return false;
-    const qint64 tolerance = qint64(m_nRate) * ShortEndToleranceMs / 1000 + declared * ShortEndTolerancePerMille / 1000;
-    return frames + tolerance < declared;
+    const qint64 end = dataEnd();
+    return declared >= 0 && end >= 0 && end + endMargin() < declared;
+}
+
+qint64 FfmpegDecoder::endMargin() const
+{
+    // A lossless stream ends on the length it declares, within the rounding of a resampled position.
+    if (m_bLengthExact)
+        return m_nRate / std::max(m_pCodec->sample_rate, 1) + 1;
+    const qint64 clean = qint64(m_nRate) * ShortEndToleranceMs / 1000;
+    // Where the last packets are broken, by no more than the padding that a frame may end with.
+    return m_bEndsInPacket || m_bDataCut ? std::min(m_nLongestFrame, clean) : clean;
 }
 
 bool FfmpegDecoder::cutsExactly() const
@@ -234,7 +289,7 @@ bool FfmpegDecoder::cutsExactly() const
         m_pCodec->sample_rate != m_nRate)
         return false;
     const AVCodecID codec = m_pCodec->codec_id;
-    return codec == AV_CODEC_ID_FLAC || (codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT);
+    return codec == AV_CODEC_ID_FLAC || isPcm(codec);
 }
 
 bool FfmpegDecoder::cutsByPackets() const
@@ -318,7 +373,10 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
             return 0;
         }
     }
-    m_nClock = position < 0 ? -1 : position + frame->nb_samples;
+    const qint64 frames = av_rescale(frame->nb_samples, m_nRate, frame->sample_rate);
+    m_nClock = position < 0 ? -1 : position + frames;
+    m_nDataEnd = std::max(m_nDataEnd, m_nClock);
+    m_nLongestFrame = std::max(m_nLongestFrame, frames);
     if (!m_pResampler || frame->sample_rate != m_nInRate || frame->format != m_nInFormat ||
         frame->ch_layout.nb_channels != m_nInChannels || layoutMask(frame->ch_layout) != m_nInMask) {
         if (m_pResampler)
@@ -474,11 +532,57 @@ int FfmpegDecoder::decodeMore()
 int FfmpegDecoder::readFrame()
 {
     const int rc = av_read_frame(m_pFormat, m_pPacket);
-    AVIOContext* pb = m_pFormat->pb;
-    if (rc >= 0 || rc == AVERROR_EOF || !pb || !avio_feof(pb) || pb->error != 0)
+    if (rc >= 0) {
+        if (m_pPacket->stream_index == m_nStream)
+            notePacket(m_pPacket);
         return rc;
-    m_bDataCut = true;
+    }
+    AVIOContext* pb = m_pFormat->pb;
+    if (!pb || (rc != AVERROR_EOF && pb->error != 0))
+        return rc;
+    // The stream stops where its index goes on within the file, as a packet placed past the end leaves it: damage.
+    if (dataGoesOn())
+        return AVERROR_INVALIDDATA;
+    if (rc == AVERROR_EOF)
+        return rc;
+    if (avio_feof(pb))
+        m_bDataCut = true;
+    // Else what follows is not of the stream, as a tag after the sound is not: the end, a failure unless the stream
+    // reached the length it declares.
+    else
+        m_nTrailingFailure = rc;
     return AVERROR_EOF;
+}
+
+void FfmpegDecoder::notePacket(const AVPacket* packet)
+{
+    m_nLastPacketTs = packet->dts;
+    m_nLastPacketPos = packet->pos;
+    if (!m_bCountedPositions || packet->pos < 0)
+        return;
+    if (m_nFirstPacketPos < 0)
+        m_nFirstPacketPos = packet->pos;
+    m_nPacketsEnd = std::max(m_nPacketsEnd, packet->pos + packet->size);
+}
+
+bool FfmpegDecoder::dataGoesOn() const
+{
+    AVStream* stream = m_pFormat->streams[m_nStream];
+    const int64_t size = avio_size(m_pFormat->pb);
+    if (m_nLastPacketPos < 0 || size <= 0)
+        return false;
+    // Only an index of the packets themselves tells, as one that holds the last packet read by its place and time.
+    const int last = av_index_search_timestamp(stream, m_nLastPacketTs, AVSEEK_FLAG_ANY);
+    const AVIndexEntry* entry = last >= 0 ? avformat_index_get_entry(stream, last) : nullptr;
+    if (!entry || entry->pos != m_nLastPacketPos || entry->timestamp != m_nLastPacketTs)
+        return false;
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = last + 1; i < count; ++i) {
+        entry = avformat_index_get_entry(stream, i);
+        if (entry->pos >= 0 && entry->pos + entry->size <= size)
+            return true;
+    }
+    return false;
 }
 
 int FfmpegDecoder::takeFed()
@@ -538,7 +642,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
     for (;;) {
         const int rc = readFrame();
         if (rc < 0) {
-            *status = rc == AVERROR_EOF ? 0 : rc;
+            *status = rc == AVERROR_EOF ? m_nTrailingFailure : rc;
             return packet;
         }
         if (m_pPacket->stream_index == m_nStream)
@@ -564,7 +668,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
 }
 
 int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked,
-                                 bool bFileEnds)
+                                 bool bFileEnds, qint64 nEndByBytes)
 {
     if (!isOpen() || !m_pFifo)
         return kStatusUnspecified;
@@ -579,6 +683,7 @@ int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets,
     m_nFirstKept = nFirstKept;
     m_nChecked = size_t(std::max(nChecked, 0));
     m_bFeedEndsFile = bFileEnds;
+    m_nFedEndByBytes = nEndByBytes;
     m_bKeeping = nFirstKept == 0;
     m_bFedExactly = true;
     m_pCapture = nullptr;
@@ -605,8 +710,12 @@ int FfmpegDecoder::read(void* dst, int frames, int* status)
     }
     const int count = std::min(frames, av_audio_fifo_size(m_pFifo));
     if (count <= 0) {
-        if (status && (m_bEndsInPacket || m_bDataCut || endsShort()))
-            *status = kStatusTruncated;
+        if (status && m_bInputDone) {
+            if (m_nTrailingFailure != 0 && (declaredFrames() < 0 || endsEarly()))
+                *status = m_nTrailingFailure;
+            else if (endsEarly())
+                *status = kStatusTruncated;
+        }
         return 0;
     }
     void* planes[1] = {dst};
@@ -629,10 +738,8 @@ int FfmpegDecoder::seek(qint64 ms)
     }
     // From the start, or where the container cannot seek: reopen and skip decoded frames.
     const int rc = reopen();
-    if (rc == 0) {
+    if (rc == 0)
         m_nDropFrames = target;
-        m_bSeeked = target > 0;
-    }
     return rc;
 }
 
@@ -644,12 +751,17 @@ void FfmpegDecoder::restartOutput()
     m_bDecoderDone = false;
     m_nDropFrames = 0;
     m_nSeekTarget = -1;
-    m_bSeeked = true;
     m_nRangeTo = -1;
     m_nClock = -1;
     m_nDamageSinceFrame = 0;
     m_bEndsInPacket = false;
     m_bDataCut = false;
+    m_nTrailingFailure = 0;
+    m_nDataEnd = -1;
+    m_nLastPacketPos = -1;
+    m_nFirstPacketPos = -1;
+    m_nPacketsEnd = -1;
+    m_nFedEndByBytes = -1;
 }
 
 bool FfmpegDecoder::seekStream(int64_t timestamp)

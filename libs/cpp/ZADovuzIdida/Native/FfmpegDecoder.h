@@ -48,10 +48,11 @@ public:
     int sourceRate() const;
 
     // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet is
-    // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise). At the end,
-    // *status is kStatusTruncated where the data ends early: damaged packets with no frame after them, as a file cut
-    // inside a packet ends (those are not counted), a packet the demuxer could not finish where the data ended, or a
-    // stream read from its start that ends clearly before the length its file declares.
+    // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise), as does a
+    // packet the demuxer could not read where the data ended while the index places more of the stream within the
+    // file. At the end of the file, *status is kStatusTruncated where the data ends before the length the file
+    // declares: by its position, where frames lost inside the stream do not count; clearly before, or at all where
+    // the last packets could not be decoded or read, as a file cut inside a packet ends (those are not counted).
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
@@ -71,8 +72,9 @@ public:
     bool endedInRange() const { return m_bDecoderDone && !m_bPastRange; }
     // The length the file declares, in output frames; -1 when it declares none it knows exactly.
     qint64 declaredFrames() const;
-    // True when a stream of frames output frames ends clearly before that length.
-    bool fallsShort(qint64 frames) const;
+    // Where the packets read end by their bytes at the stream's bit rate, in output frames from the first, where the
+    // demuxer only counts the packets' positions (MPEG audio), which bytes lost to damage do not move; -1 otherwise.
+    qint64 endByBytes() const;
     // True when the open stream decodes at the output rate to the same frames wherever it is entered by seek():
     // PCM or FLAC, not resampled, of a length its stream declares.
     bool cutsExactly() const;
@@ -104,10 +106,11 @@ public:
     // error (*status that error).
     Packet readPacket(int* status);
     // From here on the stream is what a fresh decoder makes of packets: the frames it gives after each from
-    // nFirstKept on; with bFileEnds it is flushed after the last, as at the end of the file. The frames given after
-    // the nChecked packets before nFirstKept and after the last nChecked are kept for enteredFrames() and
-    // endedFrames(). Returns 0 or a status.
-    int decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked, bool bFileEnds);
+    // nFirstKept on; with bFileEnds it is flushed after the last, as at the end of the file, whose packets end at
+    // nEndByBytes as endByBytes() of their reader tells. The frames given after the nChecked packets before
+    // nFirstKept and after the last nChecked are kept for enteredFrames() and endedFrames(). Returns 0 or a status.
+    int decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked, bool bFileEnds,
+                      qint64 nEndByBytes = -1);
     // After decodePackets: false where the frames kept may differ from those of a decode from the start, because one
     // needed resampling, whose state the frames before would have set, or decoding failed before the first kept.
     bool fedExactly() const { return m_bFedExactly; }
@@ -117,13 +120,26 @@ public:
 
 private:
     int openFile();
+    // The length the file declares for the open stream, into m_nDeclaredDuration and m_bLengthExact.
+    void findDeclaredLength();
     int openCodec(const AVCodec* codec);
     int takeFed();
     void capture(const AVFrame* frame, std::vector<uint8_t>* pInto) const;
     int makeResampler(const AVFrame* frame);
     int decodeMore();
-    // av_read_frame, with a packet the data ends inside of taken as the end: AVERROR_EOF, noted as a cut.
+    // av_read_frame, with a packet the data ends inside of taken as the end, AVERROR_EOF noted as a cut, unless more
+    // of the stream lies within the file.
     int readFrame();
+    // Notes where a packet of the stream lies and ends.
+    void notePacket(const AVPacket* packet);
+    // The index places a packet of the stream after the last one read within the file.
+    bool dataGoesOn() const;
+    // Where the data read ended, in output frames from the stream's start; -1 when unknown.
+    qint64 dataEnd() const;
+    // At the end of the file: the data ends before the length the file declares, by more than endMargin().
+    bool endsEarly() const;
+    // How far before its declared length a whole stream may end, in output frames.
+    qint64 endMargin() const;
     // Moves to the frame at or before timestamp (stream time base, from the stream's start); false where the
     // container cannot.
     bool seekStream(int64_t timestamp);
@@ -137,7 +153,6 @@ private:
     void countDamaged(qint64 position);
     void notePeak(const AVFrame* frame, qint64 position);
     void writeToFifo(uint8_t* data, int frames);
-    bool endsShort() const;
     int pushConverted(const AVFrame* frame);
     void drainResampler();
 
@@ -161,8 +176,21 @@ private:
     qint64 m_nSeekTarget = -1;
     // The declared length in stream time base units; -1 when the file gives none it knows exactly.
     qint64 m_nDeclaredDuration = -1;
+    // The stream is lossless and declares its length in its own header, which it ends on.
+    bool m_bLengthExact = false;
     qint64 m_nFramesOut = 0;
-    bool m_bSeeked = false;
+    // The end of the last frame decoded, by its position in output frames; -1 until one tells.
+    qint64 m_nDataEnd = -1;
+    // The longest frame decoded, in output frames.
+    qint64 m_nLongestFrame = 0;
+    // Of the packets read: where the last lies and its timestamp; where the first began and the last ended, where
+    // the demuxer only counts positions; the end by bytes a reader of the packets fed told.
+    int64_t m_nLastPacketPos = -1;
+    int64_t m_nLastPacketTs = 0;
+    bool m_bCountedPositions = false;
+    int64_t m_nFirstPacketPos = -1;
+    int64_t m_nPacketsEnd = -1;
+    qint64 m_nFedEndByBytes = -1;
     // The range decodeRange set, in output frames; m_nRangeTo -1 without one.
     qint64 m_nRangeFrom = 0;
     qint64 m_nRangeTo = -1;
@@ -177,6 +205,8 @@ private:
     bool m_bEndsInPacket = false;
     // The demuxer failed on a packet the data ended inside of, without a read error.
     bool m_bDataCut = false;
+    // The demuxer failed before the data ended, without a read error; the stream ended there.
+    int m_nTrailingFailure = 0;
     int m_nDamagedPackets = 0;
     float m_fSourcePeak = 0.0f;
     std::vector<uint8_t> m_vecScratch;

@@ -16,7 +16,7 @@ constexpr int kStatusUnsupportedFileType = fourCharStatus('t', 'y', 'p', '?');
 constexpr int kStatusUnsupportedDataFormat = fourCharStatus('f', 'm', 't', '?');
 constexpr int kStatusPropertyNotPresent = fourCharStatus('p', 't', 'y', '?');
 constexpr int kStatusUnspecified = fourCharStatus('w', 'h', 't', '?');
-// The data ends early: inside a packet, or well before the length its file declares.
+// The data ends at the end of the file before the length the file declares.
 constexpr int kStatusTruncated = fourCharStatus('e', 'o', 'f', '?');
 constexpr int kStatusNotOpen = fourCharStatus('w', 'r', 'p', 'm');
 

@@ -1,7 +1,5 @@
 #include "SectionedDecode.h"
 
-#include "MediaStatus.h"
-
 #include "../CoreLender.h"
 
 #include <algorithm>
@@ -171,6 +169,7 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
         if (!packet.pPacket) {
             m_bDemuxEnded = true;
             cut.bFileEnds = cut.status == 0;
+            cut.nEndByBytes = m_demuxer.endByBytes();
             break;
         }
         // A section holds no more frames than its length, but one packet at least.
@@ -203,7 +202,9 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
 void SectionedDecode::decodeCut(FfmpegDecoder& decoder, Cut cut, Section* pSection)
 {
     const int demuxStatus = cut.status;
-    fill(decoder, decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds),
+    fill(decoder,
+         decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds,
+                               cut.nEndByBytes),
          pSection);
     if (pSection->status == 0)
         pSection->status = demuxStatus;
@@ -274,12 +275,8 @@ int SectionedDecode::read(void* dst, int frames, int* status)
             }
             std::unique_lock<std::mutex> lock(m_mutex);
             // The section in hand came out short: the file ends with it.
-            const bool bEnded = m_nLast >= 0 && m_nReading > m_nLast;
-            if (bEnded || m_bStop) {
-                if (done == 0 && status && m_opened.fallsShort(m_nFramesOut))
-                    *status = kStatusTruncated;
+            if ((m_nLast >= 0 && m_nReading > m_nLast) || m_bStop)
                 return done;
-            }
             // While the reader waits, its core may decode what it waits for.
             m_bReaderWaiting = true;
             m_changed.notify_all();
