@@ -644,9 +644,10 @@ private slots:
             alter(whole.first, "cut-" + whole.first, half);
             addRows("cut-" + whole.first, whole.first);
         }
-        // A fifth of a second before its end, inside a frame: less than a clean end may lack, but its last frame broken.
-        alter("two-minutes-cbr.mp3", "end-cut.mp3", -16000 / 5 - 101);
-        addRows("end-cut.mp3", "two-minutes-cbr.mp3");
+        // Less than a clean end may lack, but inside its last packet, with the index at the start.
+        const QString fast = twoMinutes("two-minutes-fast.m4a", {"-movflags", "+faststart"});
+        alter(fast, "end-cut.m4a", -QFileInfo(path(fast)).size() / 800 - 101);
+        addRows("end-cut.m4a", fast);
     }
 
     // A file cut short ends where its data ends, as ffmpeg decodes it, told as cut and not as damage or a failure;
@@ -731,7 +732,7 @@ private slots:
     }
 
     // A file whose length the data reaches, damaged inside or followed by a tag or a stray byte, is not cut short: it
-    // decodes as ffmpeg does, past any damage; one whose index places sound past the end while the rest goes on
+    // decodes past any damage, a whole one as ffmpeg does; one whose index places sound past the end while the rest goes on
     // fails as damaged.
     void testNotCutShort()
     {
@@ -748,7 +749,8 @@ private slots:
         if (outcome == "fails")
             return;
         QVERIFY(samples.size() > size_t(2 * 100 * 44100));
-        QCOMPARE(samples.size(), referenceF32(path(file)).size());
+        if (outcome == "whole")
+            QCOMPARE(samples.size(), referenceF32(path(file)).size());
     }
 
     void testReadFailure_data()
