@@ -501,6 +501,19 @@ private slots:
             QVERIFY(TestKit::writeFile(in + "cut-" + encode.first, music.left(music.size() / 2)));
             QVERIFY(TestKit::writeFile(in + "shorter-" + encode.first, music.left(music.size() * 2 / 5)));
         }
+        // Whole in length: 64 KiB of zeros at half an MP3, an ID3v1 tag after a FLAC; a WAV of a bare 44-byte header
+        // cut on a block of its data.
+        QByteArray mp3 = TestKit::readFile(in + "whole-cbr.mp3");
+        QVERIFY(TestKit::writeFile(in + "zeros.mp3", mp3.replace(mp3.size() / 2, 65536, QByteArray(65536, '\0'))));
+        QVERIFY(TestKit::writeFile(in + "tagged.flac", TestKit::readFile(in + "whole-music.flac") + "TAG" +
+                                                            QByteArray(124, '\0') + '\x0c'));
+        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", in + "music.wav", "-map_metadata", "-1", "-fflags",
+                                             "+bitexact", in + "plain.wav"})
+                     .exitCode,
+                 0);
+        const QByteArray wav = TestKit::readFile(in + "plain.wav");
+        QCOMPARE(wav.indexOf("data"), 36);
+        QVERIFY(TestKit::writeFile(in + "cut-music.wav", wav.left(wav.size() / 2 / 4 * 4)));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "hugerate.wav", 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "lowrate.wav", 999, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "channels.wav", 44100, 65));
@@ -1019,6 +1032,12 @@ private slots:
                                              << "" << cut << true;
         QTest::newRow("FLAC cut at half") << "cut-music.flac"
                                           << "" << cut << true;
+        QTest::newRow("WAV cut at half") << "cut-music.wav"
+                                         << "" << cut << true;
+        QTest::newRow("MP3 with zeros at half") << "zeros.mp3"
+                                                << "" << "Converted with damaged parts skipped: %1\n" << true;
+        QTest::newRow("FLAC with an ID3v1 tag after it") << "tagged.flac"
+                                                         << "" << "" << true;
         QTest::newRow("cut MP3 cut shorter between passes") << "cut-cbr.mp3"
                                                             << "shorter-cbr.mp3" << damaged << false;
         QTest::newRow("vanished between passes") << "tone.wav"
@@ -1058,7 +1077,7 @@ private slots:
         }
         const QVector<float> decoded = decodedFloats(path);
         worker.convert(path, folder + "x.wav");
-        QCOMPARE(worker.errors(), line.arg(path));
+        QCOMPARE(worker.errors(), line.isEmpty() ? line : line.arg(path));
         QCOMPARE(QDir(folder).entryList(QDir::Files), converted ? QStringList{"x.m4a"} : QStringList());
         if (!converted)
             return;
