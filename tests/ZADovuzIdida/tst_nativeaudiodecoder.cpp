@@ -626,14 +626,15 @@ private slots:
         QTest::addColumn<int>("threads");
         // WavPack's demuxer fails on the block the data ends inside of; Matroska declares only its own length, which
         // holds the time before a stream that begins late; a WAV of a bare header FFmpeg measures by its size.
-        const QList<QPair<QString, QStringList>> wholes{{"two-minutes-cbr.mp3", {}},
-                                                        {"two-minutes-vbr.mp3", {"-q:a", "2"}},
-                                                        {"two-minutes.flac", {}},
-                                                        {"two-minutes.wv", {}},
-                                                        {"two-minutes.mka", {"-c:a", "flac"}},
-                                                        {"two-minutes-late.mka", {"-c:a", "flac", "-output_ts_offset", "3"}},
-                                                        {"two-minutes.aiff", {}},
-                                                        {"plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"}}};
+        const QList<QPair<QString, QStringList>> wholes{
+            {"two-minutes-cbr.mp3", {}},
+            {"two-minutes-vbr.mp3", {"-q:a", "2"}},
+            {"two-minutes.flac", {}},
+            {"two-minutes.wv", {}},
+            {"two-minutes.mka", {"-c:a", "flac"}},
+            {"two-minutes-late.mka", {"-c:a", "flac", "-output_ts_offset", "3"}},
+            {"two-minutes.aiff", {}},
+            {"plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"}}};
         const auto addRows = [](const QString& file, const QString& whole) {
             for (const int threads : {0, 3})
                 QTest::addRow("%s%s", qPrintable(file), threads > 0 ? ", in sections" : "") << file << whole << threads;
@@ -704,7 +705,8 @@ private slots:
         append(flac, "tagged.flac", id3v1);
         append(twoMinutes("two-minutes.wv"), "tagged.wv", id3v1);
         // A 16-bit WAV whose data chunk holds an odd byte after its last frame.
-        QByteArray wav = MediaKit::readAll(path(twoMinutes("plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"})));
+        QByteArray wav =
+            MediaKit::readAll(path(twoMinutes("plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"})));
         QCOMPARE(wav.mid(36, 4), QByteArray("data"));
         qToLittleEndian<quint32>(quint32(wav.size() - 44 + 1), wav.data() + 40);
         wav += QByteArray("\x01\x00", 2);
@@ -721,19 +723,19 @@ private slots:
         qToBigEndian<quint32>(quint32(mp4.size() + 100000), mp4.data() + offsets + 4 + 4 * int(chunks / 3));
         QVERIFY(MediaKit::writeFile(path("past-end.mp4"), mp4));
         const QList<QPair<const char*, const char*>> rows{
-            {"zeros.mp3", "damaged"},   {"zeros.flac", "damaged"},  {"noise.mka", "damaged"},
-            {"noise.m4a", "damaged"},   {"lyrics.mp3", "whole"},    {"tagged.flac", "whole"},
-            {"tagged.wv", "whole"},     {"odd.wav", "whole"},       {"past-end.mp4", "fails"}};
+            {"zeros.mp3", "damaged"}, {"zeros.flac", "damaged"}, {"noise.mka", "damaged"},
+            {"noise.m4a", "damaged"}, {"lyrics.mp3", "whole"},   {"tagged.flac", "whole"},
+            {"tagged.wv", "whole"},   {"odd.wav", "whole"},      {"past-end.mp4", "fails"}};
         for (const auto& row : rows) {
             for (const int threads : {0, 3})
-                QTest::addRow("%s%s", row.first, threads > 0 ? ", in sections" : "") << row.first << row.second
-                                                                                      << threads;
+                QTest::addRow("%s%s", row.first, threads > 0 ? ", in sections" : "")
+                    << row.first << row.second << threads;
         }
     }
 
     // A file whose length the data reaches, damaged inside or followed by a tag or a stray byte, is not cut short: it
-    // decodes past any damage, a whole one as ffmpeg does; one whose index places sound past the end while the rest goes on
-    // fails as damaged.
+    // decodes past any damage, a whole one as ffmpeg does; one whose index places sound past the end while the rest
+    // goes on fails as damaged.
     void testNotCutShort()
     {
         QFETCH(QString, file);

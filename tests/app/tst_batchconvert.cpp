@@ -506,7 +506,7 @@ private slots:
         QByteArray mp3 = TestKit::readFile(in + "whole-cbr.mp3");
         QVERIFY(TestKit::writeFile(in + "zeros.mp3", mp3.replace(mp3.size() / 2, 65536, QByteArray(65536, '\0'))));
         QVERIFY(TestKit::writeFile(in + "tagged.flac", TestKit::readFile(in + "whole-music.flac") + "TAG" +
-                                                            QByteArray(124, '\0') + '\x0c'));
+                                                           QByteArray(124, '\0') + '\x0c'));
         QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", in + "music.wav", "-map_metadata", "-1", "-fflags",
                                              "+bitexact", in + "plain.wav"})
                      .exitCode,
@@ -1035,9 +1035,12 @@ private slots:
         QTest::newRow("WAV cut at half") << "cut-music.wav"
                                          << "" << cut << true;
         QTest::newRow("MP3 with zeros at half") << "zeros.mp3"
-                                                << "" << "Converted with damaged parts skipped: %1\n" << true;
+                                                << ""
+                                                << "Converted with damaged parts skipped: %1\n"
+                                                << true;
         QTest::newRow("FLAC with an ID3v1 tag after it") << "tagged.flac"
-                                                         << "" << "" << true;
+                                                         << ""
+                                                         << "" << true;
         QTest::newRow("cut MP3 cut shorter between passes") << "cut-cbr.mp3"
                                                             << "shorter-cbr.mp3" << damaged << false;
         QTest::newRow("vanished between passes") << "tone.wav"

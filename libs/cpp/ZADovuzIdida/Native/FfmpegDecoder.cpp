@@ -121,8 +121,9 @@ int FfmpegDecoder::openFile()
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
-    m_bCountedPositions = std::any_of(std::begin(CountedPositions), std::end(CountedPositions),
-                                      [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; });
+    m_bCountedPositions =
+        std::any_of(std::begin(CountedPositions), std::end(CountedPositions),
+                    [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; });
     findDeclaredLength();
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
@@ -147,8 +148,8 @@ void FfmpegDecoder::findDeclaredLength()
         // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its
         // encoder's delay.
         if (stream->duration > 0) {
-            m_nDeclaredDuration =
-                stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
+            m_nDeclaredDuration = stream->duration -
+                                  (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
             m_bLengthExact = bLossless;
         }
         // A container that declares only its own length, as Matroska does, declares the length of a lone stream,

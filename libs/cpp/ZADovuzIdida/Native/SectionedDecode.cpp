@@ -203,8 +203,7 @@ void SectionedDecode::decodeCut(FfmpegDecoder& decoder, Cut cut, Section* pSecti
 {
     const int demuxStatus = cut.status;
     fill(decoder,
-         decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds,
-                               cut.nEndByBytes),
+         decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds, cut.nEndByBytes),
          pSection);
     if (pSection->status == 0)
         pSection->status = demuxStatus;
