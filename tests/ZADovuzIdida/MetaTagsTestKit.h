@@ -60,14 +60,16 @@ protected:
     }
 };
 
-// Tags an MP3 with a fresh ID3v2 tag through mutagen: "ID=text" frames; COMM and APIC (a picture path) handled.
+// Tags an MP3 with a fresh ID3v2 tag through mutagen: "ID=text" frames; COMM, TXXX:description and APIC (a picture
+// path) handled.
 inline TestKit::ToolResult mutagenId3(const QString& path, int version, const QStringList& frames)
 {
     return MediaKit::python(
-        "import sys\nfrom mutagen.id3 import ID3, Frames, COMM, APIC\nt = ID3()\n"
+        "import sys\nfrom mutagen.id3 import ID3, Frames, COMM, TXXX, APIC\nt = ID3()\n"
         "for a in sys.argv[3:]:\n"
         "    k, v = a.split('=', 1)\n"
         "    if k == 'COMM': t.add(COMM(encoding=3, lang='eng', desc='', text=v))\n"
+        "    elif k.startswith('TXXX:'): t.add(TXXX(encoding=3, desc=k[5:], text=v))\n"
         "    elif k == 'APIC': t.add(APIC(encoding=3, mime='image/png' if v.endswith('png') else 'image/jpeg',\n"
         "                                 type=3, desc='', data=open(v, 'rb').read()))\n"
         "    else: t.add(Frames[k](encoding=3, text=v))\n"

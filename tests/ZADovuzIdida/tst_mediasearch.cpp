@@ -11,10 +11,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using ZADovuzIdida::MediaSearchDialog;
@@ -51,6 +55,27 @@ public:
 
 private:
     bool m_bSwitched;
+};
+
+// A write lease on a file, as a file server takes for an oplock, let go as soon as another open breaks it.
+class WriteLease
+{
+public:
+    explicit WriteLease(const QString& path) : m_nFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        // Kept for good: the signal of a break may come after the lease is gone.
+        struct sigaction action = {};
+        action.sa_sigaction = [](int, siginfo_t* info, void*) { ::fcntl(info->si_fd, F_SETLEASE, F_UNLCK); };
+        action.sa_flags = SA_SIGINFO;
+        ::sigaction(SIGIO, &action, nullptr);
+        m_bHeld = m_nFd >= 0 && ::fcntl(m_nFd, F_SETSIG, SIGIO) == 0 && ::fcntl(m_nFd, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~WriteLease() { ::close(m_nFd); }
+    bool isHeld() const { return m_bHeld; }
+
+private:
+    int m_nFd;
+    bool m_bHeld = false;
 };
 
 QStringList sorted(const QVector<QString>& paths)
@@ -225,6 +250,52 @@ private slots:
             QVERIFY(
                 dialog.unreadable().contains("Can not read the folder: " + at("locked") + " (Permission denied)\n"));
             QVERIFY(dialog.unreadable().contains("Can not read: " + at("listonly/k.mp3") + " (Permission denied)\n"));
+        }
+    }
+
+    void testSpecialFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("regular file") << "file" << true;
+        QTest::newRow("link to a regular file") << "link" << true;
+        QTest::newRow("file under a write lease") << "lease" << true;
+        QTest::newRow("link to a device") << "device" << false;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("link to a pipe") << "pipe link" << false;
+    }
+
+    // Only what leads to a regular file is listed, in a folder or dropped itself; a device or a pipe, whose reading
+    // may never end, is named.
+    void testSpecialFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, listed);
+        QTemporaryDir tree, elsewhere;
+        QVERIFY(tree.isValid() && elsewhere.isValid());
+        const QString item = tree.filePath("x.mp3");
+        const QString pipe = kind == "pipe" ? item : elsewhere.filePath("pipe.mp3");
+        if (kind == "file" || kind == "lease")
+            QVERIFY(QFile::copy(path("a.mp3"), item));
+        else if (kind == "link")
+            QVERIFY(QFile::link(path("a.mp3"), item));
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", item));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0 &&
+                    (pipe == item || QFile::link(pipe, item)));
+
+        for (const QString& dropped : {tree.path(), item}) {
+            std::unique_ptr<WriteLease> lease(kind == "lease" ? new WriteLease(item) : nullptr);
+            QVERIFY(!lease || lease->isHeld());
+            if (dropped == item && !listed)
+                QTest::ignoreMessage(QtDebugMsg, "Unknown");
+            MediaSearchDialog dialog;
+            run(dialog, {QUrl::fromLocalFile(dropped)});
+            QCOMPARE(dialog.audioFiles(), listed ? QVector<QString>{item} : QVector<QString>());
+            QVERIFY(dialog.unsuportedFiles().isEmpty());
+            QCOMPARE(dialog.unreadable(), listed ? QString() : "Can not read: " + item + " (Not a regular file)\n");
+            QCOMPARE(countLabel(dialog)->text(), listed && dropped != item ? countText(1, 0) : QString());
         }
     }
 

@@ -335,6 +335,65 @@ private slots:
         }
     }
 
+    void testFfmpegTags_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("tagger"); // ffmpeg's -metadata, mutagen's ID3 frames, or ffmpeg's track as ITRK
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("track");
+        QTest::newRow("mp3, comment") << "mp3"
+                                      << "ffmpeg" << QStringList{"comment=Hello"} << "Hello"
+                                      << "";
+        QTest::newRow("mp3, comment frame and user comment")
+            << "mp3"
+            << "mutagen" << QStringList{"COMM=Own", "TXXX:comment=Stand-in"} << "Own"
+            << "";
+        QTest::newRow("mp3, other user text") << "mp3"
+                                              << "mutagen" << QStringList{"TXXX:note=Elsewhere"} << ""
+                                              << "";
+        QTest::newRow("wav, track of a total") << "wav"
+                                               << "ffmpeg" << QStringList{"track=3/12", "comment=Hi"} << "Hi"
+                                               << "3/12";
+        QTest::newRow("wav, track of a total as ITRK") << "wav"
+                                                       << "ITRK" << QStringList{"track=3/12", "comment=Hi"} << "Hi"
+                                                       << "3/12";
+        QTest::newRow("wav, track alone") << "wav"
+                                          << "ffmpeg" << QStringList{"track=3"} << ""
+                                          << "3";
+    }
+
+    // ffmpeg keeps an MP3's comment as the user text "comment" and a WAV's track in the INFO chunk as "3/12".
+    void testFfmpegTags()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, tagger);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, comment);
+        QFETCH(QString, track);
+        const QString path = m_dir.filePath("ffmpeg." + file);
+        QFile::remove(path);
+        QStringList metadata;
+        for (const QString& tag : tags)
+            metadata << "-metadata" << tag;
+        const bool mutagen = tagger == "mutagen";
+        QVERIFY(TestKit::makeTone(path, 0.5, 44100, 1, mutagen ? QStringList() : metadata));
+        if (mutagen)
+            QCOMPARE(TagKit::mutagenId3(path, 4, tags).exitCode, 0);
+        if (tagger == "ITRK") {
+            QByteArray bytes = MediaKit::readAll(path);
+            QVERIFY(bytes.contains("IPRT"));
+            QVERIFY(MediaKit::writeFile(path, bytes.replace("IPRT", "ITRK")));
+        }
+
+        TagModel model;
+        QVERIFY(model.readFrom(path));
+        QCOMPARE(model.comments(), comment);
+        QCOMPARE(model.trackNumber(), track);
+        if (!mutagen)
+            checkFields(path, {{"comment", model.comments(), comment}, {"track", model.trackNumber(), track}});
+    }
+
     // Covers above 8000x8000 pixels or 20 MB are not decoded, whatever carries them; one warning names the file.
     void testOversizedCovers_data()
     {

@@ -203,7 +203,6 @@ private slots:
         };
         QVERIFY(sox("-n -r 48000 -c 2 -b 24", "Album/CD1/01 tone.wav", "synth 2 sine 440 vol 0.25"));
         QVERIFY(sox("-n -r 44100 -c 2 -b 16", "Loose/padded.wav", "synth 1 sine 440 vol 0.5 pad 0.5 0.5"));
-        QVERIFY(sox("-D -n -r 44100 -c 2 -b 16", "Loose/silence.wav", "trim 0 1"));
         QVERIFY(sox("-n -r 44100 -c 1 -b 16", "Loose/neg.wav", "synth 1 sine 440 vol 0.2 dcshift -0.3"));
         QVERIFY(sox("-n -r 44100 -c 1", "l.wav", "synth 2 sine 300 vol 0.1 pad 1 0"));
         QVERIFY(sox("-n -r 44100 -c 1", "r.wav", "synth 2 sine 1000 vol 0.5 pad 1 0"));
@@ -214,14 +213,16 @@ private slots:
         const auto ffmpeg = [](const QString& options, const QStringList& tail) {
             return tool("ffmpeg", QString("-v error -f lavfi -i " + options).split(' ') + tail);
         };
+        QVERIFY(ffmpeg("anullsrc=r=44100:cl=stereo -t 1 -c:a pcm_s16le -metadata track=3/12", {"Loose/silence.wav"}));
         QVERIFY(ffmpeg("color=c=red:s=64x64 -frames:v 1", {"Album/cover.jpg"}));
         QVERIFY(ffmpeg("testsrc=d=2:s=160x120:r=10 -f lavfi -i sine=f=660:d=2 -shortest -c:v mpeg4 -c:a aac",
                        {"Loose/clip.mp4"}));
         QVERIFY(ffmpeg("sine=f=550:d=1 -ac 2 -c:a libvorbis", {"Loose/" + WeirdName + ".ogg"}));
-        QVERIFY(ffmpeg("sine=f=440:d=2 -i Album/cover.jpg -map 0 -map 1 -ac 2 -c:v copy -id3v2_version 3 "
-                       "-disposition:v attached_pic -metadata artist=Tester -metadata album=Album -metadata track=2/9 "
-                       "-metadata date=2020 -metadata genre=Rock",
-                       {"-metadata", QString::fromUtf8("title=Tönë"), "Album/CD2/02.mp3"}));
+        QVERIFY(ffmpeg(
+            "sine=f=440:d=2 -i Album/cover.jpg -map 0 -map 1 -ac 2 -c:v copy -id3v2_version 3 "
+            "-disposition:v attached_pic -metadata artist=Tester -metadata album=Album -metadata track=2/9 "
+            "-metadata date=2020 -metadata genre=Rock",
+            {"-metadata", QString::fromUtf8("title=Tönë"), "-metadata", "comment=Liner notes", "Album/CD2/02.mp3"}));
         const QList<QPair<QString, QByteArray>> files{{"Album/notes.txt", "notes\n"},
                                                       {"Album/README", "x"},
                                                       {"Album/data.bin", QByteArray(300, '\x01')},
@@ -270,6 +271,8 @@ private slots:
         QCOMPARE(tags["album"].toString(), QString("Album"));
         QCOMPARE(tags["track"].toString(), QString("2/9"));
         QCOMPARE(tags["genre"].toString(), QString("Rock"));
+        QCOMPARE(tags["comment"].toString(), QString("Liner notes"));
+        QCOMPARE(TestKit::probeMedia(run + "silence.m4a")["tags"].toObject()["track"].toString(), QString("3/12"));
         const TestKit::ToolResult mutagen =
             TestKit::runTool("/usr/bin/python3", {"-c",
                                                   "import sys; from mutagen.mp4 import MP4; t = MP4(sys.argv[1]).tags; "

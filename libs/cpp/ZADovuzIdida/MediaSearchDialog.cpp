@@ -43,13 +43,24 @@ int unreachable(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? 0 : errno;
 }
 
+// Stands beside the errno values for a path that leads to no regular file: a device, a pipe or a socket, whose
+// reading may never end.
+constexpr int kNotRegularFile = -1;
+
 // Why the file can not be read, 0 when it can; ENOENT when it is gone. Opened, since stat tells nothing of the
-// right to read; a pipe does not hold the walk.
+// right to read, without waiting, so that a pipe put in its place does not hold the walk. A file under another
+// program's write lease (a file server's oplock) refuses that open until the program lets go: it is readable.
 int notReadable(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
         return errno;
+    if (!S_ISREG(info.st_mode))
+        return kNotRegularFile;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EWOULDBLOCK ? 0 : errno;
     ::close(fd);
     return 0;
 }
@@ -122,7 +133,7 @@ void MediaSearchDialog::slotStart()
                 queueFile(path, info.fileName(), false);
         } else {
             qDebug() << "Unknown";
-            if (const int error = path.isEmpty() ? 0 : unreachable(path))
+            if (const int error = path.isEmpty() ? 0 : notReadable(path))
                 addUnreadable(tr("Can not read: "), path, error);
         }
         keepResponsive();
@@ -188,7 +199,9 @@ void MediaSearchDialog::walk(const QDir& dir, const QString& canonical)
         addEmptyFolder(canonical.isEmpty() ? dir.absolutePath() : canonical);
         return;
     }
-    const QStringList files = dir.entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    // Devices, pipes and sockets too, to be named.
+    const QStringList files =
+        dir.entryList({QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
     for (const QString& name : files) {
         const QString path = dir.absoluteFilePath(name);
         if (!isReachable(tr("Can not read: "), path, notReadable(path)))
@@ -306,7 +319,8 @@ void MediaSearchDialog::addEmptyFolder(const QString& path) { m_vecEmptyFolders.
 
 void MediaSearchDialog::addUnreadable(const QString& what, const QString& path, int error)
 {
-    m_strUnreadable += what + path + tr(" (") + qt_error_string(error) + tr(")\n");
+    const QString reason = error == kNotRegularFile ? tr("Not a regular file") : qt_error_string(error);
+    m_strUnreadable += what + path + tr(" (") + reason + tr(")\n");
 }
 
 bool MediaSearchDialog::isReachable(const QString& what, const QString& path, int error)

@@ -49,7 +49,8 @@ public:
     QVector<QString> textFiles() const { return m_vecTextFiles; }
     QVector<QString> unsuportedFiles() const { return m_vecUnsupportedFiles; }
     // What the search could not read (a dropped item, a folder or a file in it), one line each ending in "\n" with
-    // the reason: "Can not read the folder: <path> (Permission denied)".
+    // the reason: "Can not read the folder: <path> (Permission denied)". Only what leads to a regular file is
+    // read; a device, pipe or socket is "Can not read: <path> (Not a regular file)".
     QString unreadable() const { return m_strUnreadable; }
 
 public slots:

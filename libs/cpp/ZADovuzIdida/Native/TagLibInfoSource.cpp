@@ -50,7 +50,7 @@ void readInfo(TagLib::File* file, QVariantMap* info)
         {"ISRC", "ISRC"},
         {"subtitle", "SUBTITLE"},
     };
-    const TagLib::PropertyMap properties = file->properties();
+    const TagLib::PropertyMap properties = fileProperties(file);
     for (const auto& entry : keys) {
         const auto it = properties.find(entry.property);
         if (it != properties.end() && !it->second.isEmpty())

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -102,6 +104,15 @@ void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
         // A picture frame TagLib could not parse (encrypted, for one) carries no picture to read.
         if (commonKey == QLatin1String(CommonArtwork))
             continue;
+        auto* userText = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        // The user text "comment" stands in for a comment, as a description does.
+        if (userText &&
+            toQString(userText->description()).compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0) {
+            TagLib::StringList values = userText->fieldList();
+            values.erase(values.begin()); // the description
+            items->append(textItem(id, CommonDescription, KeySpaceID3, toQString(values.toString("/"))));
+            continue;
+        }
         QString text;
         if (auto* textFrame = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
             text = toQString(textFrame->fieldList().toString("/"));
@@ -179,9 +190,6 @@ void addPropertyItems(const TagLib::PropertyMap& properties, MetaItemList* items
     };
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         const QString name = toQString(it->first);
-        // Many taggers write the comment as a description; a comment of its own comes first.
-        if (name == QLatin1String("DESCRIPTION") && properties.contains("COMMENT"))
-            continue;
         QString value = toQString(it->second.toString("/"));
         if (name == QLatin1String("TRACKNUMBER") || name == QLatin1String("DISCNUMBER")) {
             const bool track = name == QLatin1String("TRACKNUMBER");
@@ -223,6 +231,20 @@ void addPictureItems(TagLib::File* file, MetaItemList* items)
     }
 }
 
+// Many taggers write the comment as a description (ffmpeg as an MP3's user text "comment"); a comment of its own
+// comes first.
+void dropStandInComments(MetaItemList* items)
+{
+    const auto isComment = [](const MetaItem& item) {
+        const QString key = item.key.toString();
+        return key == QLatin1String(ID3Comments) || key == QLatin1String(iTunesUserComment);
+    };
+    if (std::any_of(items->cbegin(), items->cend(), isComment)) {
+        const auto isStandIn = [](const MetaItem& item) { return item.commonKey == QLatin1String(CommonDescription); };
+        items->erase(std::remove_if(items->begin(), items->end(), isStandIn), items->end());
+    }
+}
+
 } // namespace
 
 MetaItemList TagLibTagSource::items(const QString& path, bool* opened)
@@ -239,9 +261,10 @@ MetaItemList TagLibTagSource::items(const QString& path, bool* opened)
     } else if (TagLib::ID3v2::Tag* tag = id3v2Tag(file)) {
         addId3Items(tag, &result);
     } else {
-        addPropertyItems(file->properties(), &result);
+        addPropertyItems(fileProperties(file), &result);
         addPictureItems(file, &result);
     }
+    dropStandInComments(&result);
     return result;
 }
 
