@@ -338,7 +338,7 @@ bool BatchWorker::passGate(ConversionJob& job, qint64 needed)
         while (m_bPause) {
             if (m_bStop)
                 return false;
-            QThread::msleep(WaitMs);
+            pauseStep();
         }
     }
 }
@@ -346,5 +346,7 @@ bool BatchWorker::passGate(ConversionJob& job, qint64 needed)
 void BatchWorker::waitWhilePaused()
 {
     while (m_bPause && !m_bStop)
-        QThread::msleep(WaitMs);
+        pauseStep();
 }
+
+void BatchWorker::pauseStep() const { QThread::msleep(WaitMs); }
