@@ -76,10 +76,9 @@ void BatchWorker::slotDoWork()
 {
     m_strErrors.clear();
     m_setRefusedFolders.clear();
-    // A run cancelled before it began stays cancelled.
+    // A run cancelled before it began stays cancelled, and one paused before it began begins paused.
     m_bStop = m_bCancel.load();
-    m_bPause = false;
-    m_encoders.setHeld(false);
+    m_encoders.setHeld(m_bPause && !m_bStop);
 
     VUVararer::App* app = VUVararer::App::theApp();
     const QString defaultDestination =

@@ -61,7 +61,7 @@ public:
     // files removed; finished results stay.
     void cancel();
     // Thread-safe. Holds the files being converted before their next block and in the free-space wait, and
-    // suspends the running encoders.
+    // suspends the running encoders; a run paused before it begins begins no file until it is resumed.
     void pause(bool bPause);
 
     // Results of the last analysis: peak magnitude and count of interleaved values.
@@ -109,6 +109,8 @@ protected:
     virtual int encodeSlots() const;
     // The decoder of one file of a run; the caller owns it.
     virtual ZADovuzIdida::NativeAudioDecoderBase* createDecoder() const;
+    // One step of a wait while the run is paused, after which the flags are looked at again.
+    virtual void pauseStep() const;
 
 private:
     // The jobs of the input files in list order, with their target folders and every intermediate and result name

@@ -33,6 +33,11 @@ constexpr unsigned long WaitMs = 500;
 // Below this peak (-60 dBFS) of its loudest channel a file counts as silent and keeps its level: raised, dither or hiss
 // would be noise.
 constexpr float QuietPeak = 0.001f;
+// A mix below this share (-30 dB) of its source's loudest channel has cancelled it: what is left, rounding or hiss,
+// keeps its level too. Of a lone channel that the decoder mixes in, its mix to mono keeps at least -22.3 dB (a side
+// channel of eleven; -18.9 dB of 7.1, -16.7 dB of 5.1), so a mix that does not cancel stays above this, with room for
+// peaks that resampling moves.
+constexpr float CancelledMix = 1.0f / 32.0f;
 // Room for the RIFF, bext, fmt and data chunk headers of the intermediate file.
 constexpr quint64 IntermediateHeaderBytes = 4096;
 // Frames per peak of the intermediate file's envelope chunk.
@@ -227,9 +232,11 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     params.count = count;
     params.channels = channels;
     params.end = count;
-    // Quiet by the source's loudest channel, which a mix to mono may lower; a mix that cancels to nothing keeps its
-    // level too.
-    const bool bQuiet = std::max(analysis.peak, analysis.sourcePeak) < QuietPeak || !std::isnormal(analysis.peak);
+    // Quiet by the source's loudest channel, which a mix to mono may lower; a mix that cancels, to nothing or to what
+    // rounding and hiss leave, keeps its level too.
+    const bool bQuiet = (analysis.peak < QuietPeak &&
+                         (analysis.sourcePeak < QuietPeak || analysis.peak < analysis.sourcePeak * CancelledMix)) ||
+                        !std::isnormal(analysis.peak);
     if (ConversionSettings::normalizationActive() && !bQuiet) {
         const float fLimit = float(ConversionSettings::normalization()) / 100.0f;
         // An M4A result is encoded from an intermediate aimed by its true peak within what the encoder keeps, which
@@ -331,7 +338,7 @@ bool BatchWorker::passGate(ConversionJob& job, qint64 needed)
         while (m_bPause) {
             if (m_bStop)
                 return false;
-            QThread::msleep(WaitMs);
+            pauseStep();
         }
     }
 }
@@ -339,5 +346,7 @@ bool BatchWorker::passGate(ConversionJob& job, qint64 needed)
 void BatchWorker::waitWhilePaused()
 {
     while (m_bPause && !m_bStop)
-        QThread::msleep(WaitMs);
+        pauseStep();
 }
+
+void BatchWorker::pauseStep() const { QThread::msleep(WaitMs); }

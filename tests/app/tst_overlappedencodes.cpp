@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct EncodeStats
     std::atomic<bool> bSlowPassesEnded{false};
     // The most encodes running at once before the slow file's passes ended.
     std::atomic<int> nMostBesideSlow{0};
+    // Called on the test thread to start the run; when unset, the run starts at once.
+    std::function<void(BatchRun*)> start;
+    // Steps the worker waited while paused.
+    std::atomic<int> nPauseSteps{0};
 };
 
 void raiseMost(std::atomic<int>& most, int value)
@@ -149,6 +154,11 @@ protected:
         return new SlowOutput(target, ConversionSettings::targetFormat(), m_pStats);
     }
     int encodeSlots() const override { return m_nSlots; }
+    void pauseStep() const override
+    {
+        ++m_pStats->nPauseSteps;
+        BatchWorker::pauseStep();
+    }
     qint64 availableBytes(const QString& folder) const override
     {
         ++m_pStats->nAsked;
@@ -244,7 +254,10 @@ private:
         });
         const QString out = m_dir.path() + "/out/";
         const QStringList before = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        pRun->start(0);
+        if (pStats->start)
+            pStats->start(pRun);
+        else
+            pRun->start(0);
         bool bActed = !act;
         if (!QTest::qWaitFor(
                 [&] {
@@ -566,6 +579,54 @@ private slots:
         QVERIFY(!outcome.bSpaceLacking);
         QCOMPARE(outcome.errors, QString());
         QCOMPARE(outcome.files.size(), names.size());
+    }
+
+    void testPausedBeforeStart_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("paused, then started") << QStringList{"pause", "start"} << true;
+        QTest::newRow("paused while the start waits") << QStringList{"start", "pause"} << true;
+        QTest::newRow("not paused") << QStringList{"start"} << false;
+        QTest::newRow("paused and resumed, then started") << QStringList{"pause", "resume", "start"} << false;
+        QTest::newRow("paused and resumed while the start waits") << QStringList{"start", "pause", "resume"} << false;
+    }
+
+    // Paused before its thread starts, as in the window's wait before a run, a run begins paused: it opens no file
+    // and starts no encode until it is resumed, and then converts every file.
+    void testPausedBeforeStart()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, held);
+        EncodeStats plain;
+        const Outcome reference = run(4, &plain);
+        EncodeStats stats;
+        stats.start = [&steps](BatchRun* pRun) {
+            for (const QString& step : steps) {
+                if (step == "start")
+                    pRun->start(200);
+                else
+                    pRun->pause(step == "pause");
+            }
+        };
+        bool bHeldSeen = false;
+        std::function<bool(BatchRun*&, BatchWorker*)> resume;
+        if (held)
+            resume = [&](BatchRun*& pRun, BatchWorker*) {
+                if (stats.nPauseSteps == 0)
+                    return false;
+                bHeldSeen = stats.nMostDecoding == 0 && stats.nStarted == 0;
+                pRun->pause(false);
+                return true;
+            };
+        const Outcome outcome = run(4, &stats, resume);
+        QVERIFY(outcome.bFinished);
+        QCOMPARE(bHeldSeen, held);
+        if (!held)
+            QCOMPARE(stats.nPauseSteps.load(), 0);
+        QCOMPARE(outcome.files, reference.files);
+        QCOMPARE(outcome.errors, reference.errors);
+        QCOMPARE(outcome.totals, reference.totals);
     }
 
     void testInterrupted_data()
