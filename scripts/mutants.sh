@@ -16,7 +16,7 @@ mutants=(
   "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
   "read errors taken for the end|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|(rc != AVERROR_EOF && pb->error != 0)|false|ZADovuzIdida_tst_nativeaudiodecoder|testReadFailure"
-  "broken last packets end as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|m_bEndsInPacket || m_bDataCut ?|false ?|ZADovuzIdida_tst_nativeaudiodecoder|testCutShort"
+  "broken last packets end as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|std::min(m_nLongestFrame, clean)|clean|ZADovuzIdida_tst_nativeaudiodecoder|testCutShort"
   "an index past the data taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|if (dataGoesOn())|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testNotCutShort"
   "source peak of the first plane only|libs/cpp/ZADovuzIdida/Native/FramePeak.cpp|planesPeak|plane < planes|plane < 1|ZADovuzIdida_tst_nativeaudiodecoder|testSourcePeak"
   "mono mix clamped to full scale|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::read|(buffer[2 * i] + buffer[2 * i + 1]) * 0.5f|std::clamp((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f, -1.0f, 1.0f)|ZADovuzIdida_tst_nativeaudiodecoder|testMixDown"
