@@ -67,6 +67,45 @@ private:
         return TestKit::makeTone(path, 1.5, 44100, 2, {"-c:a", "aac"}, nullptr, frequency) ? path : QString();
     }
 
+    static void addItemColumns()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("tags"); // mutagen's ID3 frames, metaflac's tags or ffmpeg's WAV metadata
+        QTest::addColumn<QStringList>("items");
+    }
+
+    // The items mutagen sees in the M4A the source's tags were copied into; its comment as ffprobe sees it.
+    void checkCopiedItems()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, items);
+        const QString source = m_dir.filePath("numbered." + suffix);
+        QFile::remove(source);
+        QStringList metadata{"-fflags", "+bitexact"};
+        for (const QString& tag : tags)
+            metadata << "-metadata" << tag;
+        QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1, suffix == "wav" ? metadata : QStringList()));
+        TestKit::ToolResult tagged;
+        if (suffix == "mp3") {
+            tagged = TagKit::mutagenId3(source, 4, tags);
+        } else if (suffix == "flac") {
+            QStringList args{"--remove-all-tags"};
+            for (const QString& tag : tags)
+                args << "--set-tag=" + tag;
+            tagged = TestKit::runTool("metaflac", args << source);
+        }
+        QVERIFY2(suffix == "wav" || tagged.exitCode == 0, tagged.err.constData());
+        const QString target = makeTarget("numbered.m4a");
+        TagModel model;
+        QVERIFY(model.readFrom(source));
+        QVERIFY(model.writeTo(target));
+        QCOMPARE(mp4Items(target), items);
+        const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
+        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
+                 comments.isEmpty() ? QString() : comments.first().mid(5));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -205,9 +244,7 @@ private slots:
 
     void testCountsAndCommentsIntoM4a_data()
     {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QStringList>("tags");
-        QTest::addColumn<QStringList>("items");
+        addItemColumns();
         QTest::newRow("mp3 alone") << "mp3" << QStringList{"TRCK=3", "TPOS=1"}
                                    << QStringList{"disk (1, 0)", "trkn (3, 0)"};
         QTest::newRow("flac alone") << "flac" << QStringList{"TRACKNUMBER=3", "DISCNUMBER=1"}
@@ -223,33 +260,40 @@ private slots:
 
     // A source track or disc number without a total keeps the total unknown in the M4A; a Vorbis description is
     // the comment where there is no comment of its own.
-    void testCountsAndCommentsIntoM4a()
+    void testCountsAndCommentsIntoM4a() { checkCopiedItems(); }
+
+    // mutagen writes the ID3v2 comments as players and taggers do, among them the loudness and gapless numbers
+    // (iTunNORM, iTunSMPB, iTunPGAP) in COMM frames with descriptions.
+    void testId3CommentsIntoM4a_data()
     {
-        QFETCH(QString, suffix);
-        QFETCH(QStringList, tags);
-        QFETCH(QStringList, items);
-        const QString source = m_dir.filePath("numbered." + suffix);
-        QFile::remove(source);
-        QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1));
-        TestKit::ToolResult tagged;
-        if (suffix == "mp3") {
-            tagged = TagKit::mutagenId3(source, 4, tags);
-        } else {
-            QStringList args{"--remove-all-tags"};
-            for (const QString& tag : tags)
-                args << "--set-tag=" + tag;
-            tagged = TestKit::runTool("metaflac", args << source);
-        }
-        QVERIFY2(tagged.exitCode == 0, tagged.err.constData());
-        const QString target = makeTarget("numbered.m4a");
-        TagModel model;
-        QVERIFY(model.readFrom(source));
-        QVERIFY(model.writeTo(target));
-        QCOMPARE(mp4Items(target), items);
-        const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
-        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
-                 comments.isEmpty() ? QString() : comments.first().mid(5));
+        addItemColumns();
+        const QString norm = "COMM:iTunNORM= 00000000 00000210 00000A2C 00000000 00000000 00000000 00000000 00000000";
+        const QString smpb = "COMM:iTunSMPB= 00000000 00000210 000007E4 00000000000A3DDC 00000000 00000000";
+        const QString pgap = "COMM:iTunPGAP=0";
+        const QString longer(100, 'L');
+        const auto row = [](const char* name, const QStringList& frames, const QString& comment) {
+            QStringList items{"\u00a9nam Song"};
+            if (!comment.isEmpty())
+                items.prepend("\u00a9cmt " + comment);
+            QTest::newRow(name) << "mp3" << QStringList{"TIT2=Song"} + frames << items;
+        };
+        row("plain comment", {"COMM=Ripped from my CD"}, "Ripped from my CD");
+        row("plain comment before the iTunes numbers", {norm, "COMM=Ripped from my CD", smpb, pgap},
+            "Ripped from my CD");
+        row("plain comment after the iTunes numbers", {norm, "COMM=" + longer, smpb, pgap}, longer);
+        row("iTunes numbers only", {norm, smpb, pgap}, "");
+        row("empty plain comment and user text comment", {"COMM=", "TXXX:comment=Stand-in"}, "Stand-in");
+        row("empty plain comment alone", {"COMM="}, "");
+        row("user text comment alone", {"TXXX:comment=Stand-in"}, "Stand-in");
+        row("plain comment and user text comment", {"COMM=Ripped", "TXXX:comment=Stand-in"}, "Ripped");
+        row("German plain comment", {"COMM::deu=Von meiner CD"}, "Von meiner CD");
+        row("plain comment of language XXX beside iTunNORM", {"COMM::XXX=Ripped", norm}, "Ripped");
+        row("three plain comments, the first with text wins",
+            {"COMM::eng=", "COMM::deu=Erste", "COMM::fra=" + QString(40, 'D')}, "Erste");
+        row("user text of another description", {"TXXX:note=Elsewhere"}, "");
     }
+
+    void testId3CommentsIntoM4a() { checkCopiedItems(); }
 
     // writeTo puts ID3 in front of an MP3 (by suffix, any case) and MP4 items into anything else.
     void testWriteToDispatch()
