@@ -123,8 +123,9 @@ private slots:
 
     void testNormalizedTrackDiscNumber()
     {
-        const QList<QPair<QString, QString>> cases{{"3/12", "3/12"}, {"5", "5/0"},   {"3/", "3/0"}, {"/12", "0/12"},
-                                                   {"1/2/3", "1/3"}, {"a/b", "0/0"}, {"x", "0/0"},  {"", "0/0"}};
+        const QList<QPair<QString, QString>> cases{
+            {"3/12", "3/12"}, {"03/12", "3/12"}, {"3 of 12", "3/12"}, {"5", "5/0"}, {"3/", "3/0"}, {"1/2/3", "1/3"},
+            {"3 of", "3/0"},  {"/12", ""},       {"a/b", ""},         {"x", ""},    {"", ""}};
         for (const auto& c : cases)
             QCOMPARE(TagModel().normalizedTrackDiscNumber(c.first), c.second);
     }
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(tags.countPair("3/12", 8).toHex(' '), QByteArray("00 00 00 03 00 0c 00 00"));
         QCOMPARE(tags.countPair("5", 8).toHex(' '), QByteArray("00 00 00 05 00 00 00 00"));
         QCOMPARE(tags.countPair("1/2", 6).toHex(' '), QByteArray("00 00 00 01 00 02"));
-        QCOMPARE(tags.countPair("x", 6).toHex(' '), QByteArray("00 00 00 00 00 00"));
+        QCOMPARE(tags.countPair("x", 6), QByteArray());
         QCOMPARE(tags.countPair("65539/1", 8).toHex(' '), QByteArray("00 00 00 03 00 01 00 00"));
     }
 
@@ -294,6 +295,37 @@ private slots:
     }
 
     void testId3CommentsIntoM4a() { checkCopiedItems(); }
+
+    // Track and disc texts as taggers write them: the leading number and a total after "/" (the last one) or " of ";
+    // a text that begins with no number writes no item.
+    void testTrackDiscTextsIntoM4a_data()
+    {
+        addItemColumns();
+        const QString title = "\u00a9nam Song";
+        const auto wav = [&](const char* row, const QString& track, const QStringList& items) {
+            QTest::newRow(row) << "wav" << QStringList{"title=Song", "track=" + track} << items + QStringList{title};
+        };
+        const auto flac = [&](const char* row, const QStringList& tags, const QStringList& items) {
+            QTest::newRow(row) << "flac" << tags + QStringList{"TITLE=Song"} << items + QStringList{title};
+        };
+        wav("wav INFO 3 of 12", "3 of 12", {"trkn (3, 12)"});
+        wav("wav INFO 3/12", "3/12", {"trkn (3, 12)"});
+        wav("wav INFO 03", "03", {"trkn (3, 0)"});
+        wav("wav INFO abc", "abc", {});
+        flac("flac 3 of 12, disc 1 of 2", {"TRACKNUMBER=3 of 12", "DISCNUMBER=1 of 2"},
+             {"disk (1, 2)", "trkn (3, 12)"});
+        flac("flac 03/12, disc 1/2/3", {"TRACKNUMBER=03/12", "DISCNUMBER=1/2/3"}, {"disk (1, 3)", "trkn (3, 12)"});
+        flac("flac 3/, disc 2", {"TRACKNUMBER=3/", "DISCNUMBER=2"}, {"disk (2, 0)", "trkn (3, 0)"});
+        flac("flac /12", {"TRACKNUMBER=/12"}, {});
+        flac("flac abc, disc x", {"TRACKNUMBER=abc", "DISCNUMBER=x"}, {});
+        flac("flac a/b", {"TRACKNUMBER=a/b"}, {});
+        flac("flac empty", {"TRACKNUMBER="}, {});
+        QTest::newRow("mp3 TRCK 3 of 12, TPOS 1 of 2")
+            << "mp3" << QStringList{"TIT2=Song", "TRCK=3 of 12", "TPOS=1 of 2"}
+            << QStringList{"disk (1, 2)", "trkn (3, 12)", title};
+    }
+
+    void testTrackDiscTextsIntoM4a() { checkCopiedItems(); }
 
     // writeTo puts ID3 in front of an MP3 (by suffix, any case) and MP4 items into anything else.
     void testWriteToDispatch()
