@@ -60,15 +60,17 @@ protected:
     }
 };
 
-// Tags an MP3 with a fresh ID3v2 tag through mutagen: "ID=text" frames; COMM, TXXX:description and APIC (a picture
-// path) handled.
+// Tags an MP3 with a fresh ID3v2 tag through mutagen: "ID=text" frames; COMM[:description[:language]] (English
+// when not given; an empty text is written as one terminated empty string, as mutagen leaves out frames without
+// text), TXXX:description and APIC (a picture path) handled. mutagen orders frames of one ID by size.
 inline TestKit::ToolResult mutagenId3(const QString& path, int version, const QStringList& frames)
 {
     return MediaKit::python(
         "import sys\nfrom mutagen.id3 import ID3, Frames, COMM, TXXX, APIC\nt = ID3()\n"
         "for a in sys.argv[3:]:\n"
         "    k, v = a.split('=', 1)\n"
-        "    if k == 'COMM': t.add(COMM(encoding=3, lang='eng', desc='', text=v))\n"
+        "    p = k.split(':') + ['', 'eng'][len(k.split(':')) - 1:]\n"
+        "    if p[0] == 'COMM': t.add(COMM(encoding=3, lang=p[2], desc=p[1], text=v or ['', '']))\n"
         "    elif k.startswith('TXXX:'): t.add(TXXX(encoding=3, desc=k[5:], text=v))\n"
         "    elif k == 'APIC': t.add(APIC(encoding=3, mime='image/png' if v.endswith('png') else 'image/jpeg',\n"
         "                                 type=3, desc='', data=open(v, 'rb').read()))\n"

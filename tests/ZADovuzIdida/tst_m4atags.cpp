@@ -67,6 +67,45 @@ private:
         return TestKit::makeTone(path, 1.5, 44100, 2, {"-c:a", "aac"}, nullptr, frequency) ? path : QString();
     }
 
+    static void addItemColumns()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("tags"); // mutagen's ID3 frames, metaflac's tags or ffmpeg's WAV metadata
+        QTest::addColumn<QStringList>("items");
+    }
+
+    // The items mutagen sees in the M4A the source's tags were copied into; its comment as ffprobe sees it.
+    void checkCopiedItems()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, items);
+        const QString source = m_dir.filePath("numbered." + suffix);
+        QFile::remove(source);
+        QStringList metadata{"-fflags", "+bitexact"};
+        for (const QString& tag : tags)
+            metadata << "-metadata" << tag;
+        QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1, suffix == "wav" ? metadata : QStringList()));
+        TestKit::ToolResult tagged;
+        if (suffix == "mp3") {
+            tagged = TagKit::mutagenId3(source, 4, tags);
+        } else if (suffix == "flac") {
+            QStringList args{"--remove-all-tags"};
+            for (const QString& tag : tags)
+                args << "--set-tag=" + tag;
+            tagged = TestKit::runTool("metaflac", args << source);
+        }
+        QVERIFY2(suffix == "wav" || tagged.exitCode == 0, tagged.err.constData());
+        const QString target = makeTarget("numbered.m4a");
+        TagModel model;
+        QVERIFY(model.readFrom(source));
+        QVERIFY(model.writeTo(target));
+        QCOMPARE(mp4Items(target), items);
+        const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
+        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
+                 comments.isEmpty() ? QString() : comments.first().mid(5));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -84,8 +123,9 @@ private slots:
 
     void testNormalizedTrackDiscNumber()
     {
-        const QList<QPair<QString, QString>> cases{{"3/12", "3/12"}, {"5", "5/0"},   {"3/", "3/0"}, {"/12", "0/12"},
-                                                   {"1/2/3", "1/3"}, {"a/b", "0/0"}, {"x", "0/0"},  {"", "0/0"}};
+        const QList<QPair<QString, QString>> cases{
+            {"3/12", "3/12"}, {"03/12", "3/12"}, {"3 of 12", "3/12"}, {"5", "5/0"}, {"3/", "3/0"}, {"1/2/3", "1/3"},
+            {"3 of", "3/0"},  {"/12", ""},       {"a/b", ""},         {"x", ""},    {"", ""}};
         for (const auto& c : cases)
             QCOMPARE(TagModel().normalizedTrackDiscNumber(c.first), c.second);
     }
@@ -96,7 +136,7 @@ private slots:
         QCOMPARE(tags.countPair("3/12", 8).toHex(' '), QByteArray("00 00 00 03 00 0c 00 00"));
         QCOMPARE(tags.countPair("5", 8).toHex(' '), QByteArray("00 00 00 05 00 00 00 00"));
         QCOMPARE(tags.countPair("1/2", 6).toHex(' '), QByteArray("00 00 00 01 00 02"));
-        QCOMPARE(tags.countPair("x", 6).toHex(' '), QByteArray("00 00 00 00 00 00"));
+        QCOMPARE(tags.countPair("x", 6), QByteArray());
         QCOMPARE(tags.countPair("65539/1", 8).toHex(' '), QByteArray("00 00 00 03 00 01 00 00"));
     }
 
@@ -205,9 +245,7 @@ private slots:
 
     void testCountsAndCommentsIntoM4a_data()
     {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QStringList>("tags");
-        QTest::addColumn<QStringList>("items");
+        addItemColumns();
         QTest::newRow("mp3 alone") << "mp3" << QStringList{"TRCK=3", "TPOS=1"}
                                    << QStringList{"disk (1, 0)", "trkn (3, 0)"};
         QTest::newRow("flac alone") << "flac" << QStringList{"TRACKNUMBER=3", "DISCNUMBER=1"}
@@ -223,33 +261,71 @@ private slots:
 
     // A source track or disc number without a total keeps the total unknown in the M4A; a Vorbis description is
     // the comment where there is no comment of its own.
-    void testCountsAndCommentsIntoM4a()
+    void testCountsAndCommentsIntoM4a() { checkCopiedItems(); }
+
+    // mutagen writes the ID3v2 comments as players and taggers do, among them the loudness and gapless numbers
+    // (iTunNORM, iTunSMPB, iTunPGAP) in COMM frames with descriptions.
+    void testId3CommentsIntoM4a_data()
     {
-        QFETCH(QString, suffix);
-        QFETCH(QStringList, tags);
-        QFETCH(QStringList, items);
-        const QString source = m_dir.filePath("numbered." + suffix);
-        QFile::remove(source);
-        QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1));
-        TestKit::ToolResult tagged;
-        if (suffix == "mp3") {
-            tagged = TagKit::mutagenId3(source, 4, tags);
-        } else {
-            QStringList args{"--remove-all-tags"};
-            for (const QString& tag : tags)
-                args << "--set-tag=" + tag;
-            tagged = TestKit::runTool("metaflac", args << source);
-        }
-        QVERIFY2(tagged.exitCode == 0, tagged.err.constData());
-        const QString target = makeTarget("numbered.m4a");
-        TagModel model;
-        QVERIFY(model.readFrom(source));
-        QVERIFY(model.writeTo(target));
-        QCOMPARE(mp4Items(target), items);
-        const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
-        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
-                 comments.isEmpty() ? QString() : comments.first().mid(5));
+        addItemColumns();
+        const QString norm = "COMM:iTunNORM= 00000000 00000210 00000A2C 00000000 00000000 00000000 00000000 00000000";
+        const QString smpb = "COMM:iTunSMPB= 00000000 00000210 000007E4 00000000000A3DDC 00000000 00000000";
+        const QString pgap = "COMM:iTunPGAP=0";
+        const QString longer(100, 'L');
+        const auto row = [](const char* name, const QStringList& frames, const QString& comment) {
+            QStringList items{"\u00a9nam Song"};
+            if (!comment.isEmpty())
+                items.prepend("\u00a9cmt " + comment);
+            QTest::newRow(name) << "mp3" << QStringList{"TIT2=Song"} + frames << items;
+        };
+        row("plain comment", {"COMM=Ripped from my CD"}, "Ripped from my CD");
+        row("plain comment before the iTunes numbers", {norm, "COMM=Ripped from my CD", smpb, pgap},
+            "Ripped from my CD");
+        row("plain comment after the iTunes numbers", {norm, "COMM=" + longer, smpb, pgap}, longer);
+        row("iTunes numbers only", {norm, smpb, pgap}, "");
+        row("empty plain comment and user text comment", {"COMM=", "TXXX:comment=Stand-in"}, "Stand-in");
+        row("empty plain comment alone", {"COMM="}, "");
+        row("user text comment alone", {"TXXX:comment=Stand-in"}, "Stand-in");
+        row("plain comment and user text comment", {"COMM=Ripped", "TXXX:comment=Stand-in"}, "Ripped");
+        row("German plain comment", {"COMM::deu=Von meiner CD"}, "Von meiner CD");
+        row("plain comment of language XXX beside iTunNORM", {"COMM::XXX=Ripped", norm}, "Ripped");
+        row("three plain comments, the first with text wins",
+            {"COMM::eng=", "COMM::deu=Erste", "COMM::fra=" + QString(40, 'D')}, "Erste");
+        row("user text of another description", {"TXXX:note=Elsewhere"}, "");
     }
+
+    void testId3CommentsIntoM4a() { checkCopiedItems(); }
+
+    // Track and disc texts as taggers write them: the leading number and a total after "/" (the last one) or " of ";
+    // a text that begins with no number writes no item.
+    void testTrackDiscTextsIntoM4a_data()
+    {
+        addItemColumns();
+        const QString title = "\u00a9nam Song";
+        const auto wav = [&](const char* row, const QString& track, const QStringList& items) {
+            QTest::newRow(row) << "wav" << QStringList{"title=Song", "track=" + track} << items + QStringList{title};
+        };
+        const auto flac = [&](const char* row, const QStringList& tags, const QStringList& items) {
+            QTest::newRow(row) << "flac" << tags + QStringList{"TITLE=Song"} << items + QStringList{title};
+        };
+        wav("wav INFO 3 of 12", "3 of 12", {"trkn (3, 12)"});
+        wav("wav INFO 3/12", "3/12", {"trkn (3, 12)"});
+        wav("wav INFO 03", "03", {"trkn (3, 0)"});
+        wav("wav INFO abc", "abc", {});
+        flac("flac 3 of 12, disc 1 of 2", {"TRACKNUMBER=3 of 12", "DISCNUMBER=1 of 2"},
+             {"disk (1, 2)", "trkn (3, 12)"});
+        flac("flac 03/12, disc 1/2/3", {"TRACKNUMBER=03/12", "DISCNUMBER=1/2/3"}, {"disk (1, 3)", "trkn (3, 12)"});
+        flac("flac 3/, disc 2", {"TRACKNUMBER=3/", "DISCNUMBER=2"}, {"disk (2, 0)", "trkn (3, 0)"});
+        flac("flac /12", {"TRACKNUMBER=/12"}, {});
+        flac("flac abc, disc x", {"TRACKNUMBER=abc", "DISCNUMBER=x"}, {});
+        flac("flac a/b", {"TRACKNUMBER=a/b"}, {});
+        flac("flac empty", {"TRACKNUMBER="}, {});
+        QTest::newRow("mp3 TRCK 3 of 12, TPOS 1 of 2")
+            << "mp3" << QStringList{"TIT2=Song", "TRCK=3 of 12", "TPOS=1 of 2"}
+            << QStringList{"disk (1, 2)", "trkn (3, 12)", title};
+    }
+
+    void testTrackDiscTextsIntoM4a() { checkCopiedItems(); }
 
     // writeTo puts ID3 in front of an MP3 (by suffix, any case) and MP4 items into anything else.
     void testWriteToDispatch()

@@ -86,12 +86,13 @@ private slots:
                  QString("AAG1/2CPNG"));
     }
 
-    // A track without "/" stays a plain number (no total), or empty when it is not a number; a tempo that is not a
-    // number is -1.
+    // A track without "/" stays its leading number (no total) with the total after " of ", or empty when it begins
+    // with no number; a tempo that is not a number is -1.
     void testTrackAndTempo()
     {
-        const QList<QStringList> cases{
-            {"3/12", "120", "3/12", "120"}, {"x", "", "", "-1"}, {QString(), "fast", "", "-1"}, {"7", "0", "7", "0"}};
+        const QList<QStringList> cases{{"3/12", "120", "3/12", "120"}, {"x", "", "", "-1"},
+                                       {QString(), "fast", "", "-1"},  {"7", "0", "7", "0"},
+                                       {"3 of 12", "", "3/12", "-1"},  {"07 ", "", "7", "-1"}};
         for (const QStringList& c : cases) {
             TagModel tags;
             tags.m_bFakeInfo = true;

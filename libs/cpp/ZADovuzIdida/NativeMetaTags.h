@@ -46,9 +46,10 @@ public:
     bool copyAVAssets(const QString& source, const QString& target);
     void clearGarbage();
 
-    // "3/12" stays, "5" gives "5/0" (no total), "3/" gives "3/0", "1/2/3" gives "1/3", not numbers count as 0.
+    // "3/12", "03/12" and "3 of 12" give "3/12", "5" gives "5/0" (no total), "3/" gives "3/0", "1/2/3" gives "1/3";
+    // empty when the text does not begin with a number ("x", "a/b", "/12").
     QString normalizedTrackDiscNumber(const QString& text) const;
-    // The 8-byte (track) or 6-byte (disc) count pair of a track or disc text.
+    // The 8-byte (track) or 6-byte (disc) count pair of a track or disc text; empty when it holds no number.
     QByteArray countPair(const QString& text, int size) const;
 
     // Fills the info fields from the file's info dictionary without a reset; false when there is none.
@@ -93,6 +94,9 @@ protected:
     virtual AudioFileInfo audioFileInfo(const QString& path) const;
 
 private:
+    // The leading number of a track or disc text and the total after the last "/" or after " of ", 0 when there is
+    // none; false when the text does not begin with a number.
+    static bool countNumbers(const QString& text, qint64* number, qint64* total);
     void readItem(const MetaItem& item);
     void readCountPair(const MetaItem& item, QString* field, int size);
     void readGenre(const MetaItem& item);

@@ -86,8 +86,12 @@ bool NativeMetaTags::readFromCO(const QString& path)
     if (!ok)
         m_nTempo = -1;
     if (!m_strTrackNumber.contains(QLatin1Char('/'))) {
-        const int track = m_strTrackNumber.toInt(&ok);
-        m_strTrackNumber = ok ? QString::number(track) : QString();
+        qint64 track = 0;
+        qint64 total = 0;
+        if (!countNumbers(m_strTrackNumber, &track, &total))
+            m_strTrackNumber.clear();
+        else
+            m_strTrackNumber = total ? QString("%1/%2").arg(track).arg(total) : QString::number(track);
     }
 
     if (file.infoStatus != 0)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -141,6 +142,10 @@ MetaItemList NativeMetaTags::m4aItems(const MetaItemList& templateItems) const
             if (!text.isEmpty())
                 result.append(withText(item, text));
         };
+        auto addCountPair = [&](const QByteArray& pair) {
+            if (!pair.isEmpty())
+                result.append(withData(item, pair));
+        };
         switch (findRule(item.commonKey, keyString(item.key))) {
         case Rule::Artwork:
             if (!m_imgArtwork.isNull()) {
@@ -175,12 +180,10 @@ MetaItemList NativeMetaTags::m4aItems(const MetaItemList& templateItems) const
             addText(m_strComments);
             break;
         case Rule::Track:
-            if (!m_strTrackNumber.isEmpty())
-                result.append(withData(item, countPair(m_strTrackNumber, 8)));
+            addCountPair(countPair(m_strTrackNumber, 8));
             break;
         case Rule::Disc:
-            if (!m_strDiscNumber.isEmpty())
-                result.append(withData(item, countPair(m_strDiscNumber, 6)));
+            addCountPair(countPair(m_strDiscNumber, 6));
             break;
         case Rule::Year:
             addText(m_strYear);
@@ -206,32 +209,39 @@ MetaItemList NativeMetaTags::m4aItems(const MetaItemList& templateItems) const
     return result;
 }
 
+bool NativeMetaTags::countNumbers(const QString& text, qint64* number, qint64* total)
+{
+    // Blanks, the number, then the total after the last "/" or after " of ".
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]+)(?:.*/\\s*|\\s+of\\s+)?([0-9]*)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    *number = match.captured(1).toLongLong();
+    *total = match.captured(2).toLongLong();
+    return true;
+}
+
 QString NativeMetaTags::normalizedTrackDiscNumber(const QString& text) const
 {
-    auto number = [](const QString& part) {
-        bool ok = false;
-        const long long value = part.toLongLong(&ok);
-        return ok ? value : 0LL;
-    };
+    qint64 number = 0;
+    qint64 total = 0;
+    if (!countNumbers(text, &number, &total))
+        return QString();
     // A number without a total keeps the total unknown (0) rather than claiming it is the last.
-    if (!text.contains(QLatin1Char('/')))
-        return QString("%1/0").arg(number(text));
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() < 2)
-        return text;
-    return QString("%1/%2").arg(number(parts.first())).arg(number(parts.last()));
+    return QString("%1/%2").arg(number).arg(total);
 }
 
 QByteArray NativeMetaTags::countPair(const QString& text, int size) const
 {
-    const QStringList parts = normalizedTrackDiscNumber(text).split(QLatin1Char('/'));
-    const quint16 a = static_cast<quint16>(parts.value(0).toLongLong() & 0xFFFF);
-    const quint16 b = static_cast<quint16>(parts.value(1).toLongLong() & 0xFFFF);
+    qint64 number = 0;
+    qint64 total = 0;
+    if (!countNumbers(text, &number, &total))
+        return QByteArray();
     QByteArray bytes(size, '\0');
-    bytes[2] = char(a >> 8);
-    bytes[3] = char(a & 0xFF);
-    bytes[4] = char(b >> 8);
-    bytes[5] = char(b & 0xFF);
+    bytes[2] = char((number >> 8) & 0xFF);
+    bytes[3] = char(number & 0xFF);
+    bytes[4] = char((total >> 8) & 0xFF);
+    bytes[5] = char(total & 0xFF);
     return bytes;
 }
 

@@ -93,6 +93,7 @@ MetaItem textItem(const QVariant& key, const QString& commonKey, const QString& 
 
 void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
 {
+    bool commentTaken = false;
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
         const QString id = QString::fromLatin1(toBytes(frame->frameID()));
         const QString commonKey = id3CommonKeys().value(id);
@@ -104,6 +105,15 @@ void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
         // A picture frame TagLib could not parse (encrypted, for one) carries no picture to read.
         if (commonKey == QLatin1String(CommonArtwork))
             continue;
+        // Players keep numbers in comments with a description (iTunNORM, iTunSMPB ...): the comment is the first
+        // one without a description that holds text, in any language.
+        if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
+            if (!commentTaken && comment->description().isEmpty() && !comment->text().isEmpty()) {
+                items->append(textItem(id, commonKey, KeySpaceID3, toQString(comment->text())));
+                commentTaken = true;
+            }
+            continue;
+        }
         auto* userText = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
         // The user text "comment" stands in for a comment, as a description does.
         if (userText &&
@@ -116,8 +126,6 @@ void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
         QString text;
         if (auto* textFrame = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
             text = toQString(textFrame->fieldList().toString("/"));
-        else if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
-            text = toQString(comment->text());
         else
             text = toQString(frame->toString());
         MetaItem item = textItem(id, commonKey, KeySpaceID3, text);
