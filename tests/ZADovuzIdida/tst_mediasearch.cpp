@@ -299,6 +299,79 @@ private slots:
         }
     }
 
+    void testDeadLinks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("reason");
+        const QString gone = "No such file or directory";
+        const struct
+        {
+            const char* row;
+            const char* name;
+            const char* target;
+            const char* listed;
+            QString reason;
+        } rows[] = {
+            {"dead link with a media extension", "song.mp3", "%E/gone.mp3", "", gone},
+            {"dead link with another extension", "notes.zip", "%E/gone.zip", "", gone},
+            {"relative dead link", "song.mp3", "gone.mp3", "", gone},
+            {"link to a dead link", "song.mp3", "%E/dead.mp3", "", gone},
+            {"dead link to a folder path", "Album", "%E/gone/", "", gone},
+            {"link to an audio file", "song.mp3", "%E/a.mp3", "audio", ""},
+            {"link to a folder", "Album", "real", "walked", ""},
+            {"link loop", "loop.mp3", "loop.mp3", "", "Too many levels of symbolic links"},
+            {"hidden file", ".song.mp3", "", "other", ""},
+        };
+        for (const auto& row : rows)
+            for (bool dropped : {false, true})
+                QTest::addRow("%s, %s", row.row, dropped ? "dropped" : "in a folder")
+                    << row.name << row.target << dropped << row.listed << row.reason;
+    }
+
+    // A link whose target is gone is named like any item that can not be read, in a folder or dropped itself; live
+    // links, a loop and hidden files keep their ways.
+    void testDeadLinks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(bool, dropped);
+        QFETCH(QString, listed);
+        QFETCH(QString, reason);
+        QTemporaryDir tree, elsewhere;
+        QVERIFY(tree.isValid() && elsewhere.isValid());
+        QVERIFY(QFile::copy(path("a.mp3"), elsewhere.filePath("a.mp3")));
+        QVERIFY(QFile::link("gone.mp3", elsewhere.filePath("dead.mp3")));
+        const QString real = tree.filePath("real/a.mp3");
+        QVERIFY(QDir(tree.path()).mkpath("real") && QFile::copy(path("a.mp3"), real));
+        const QString item = tree.filePath(name);
+        if (target.isEmpty())
+            QVERIFY(QFile::copy(path("a.mp3"), item));
+        else
+            QVERIFY(QFile::link(QString(target).replace("%E", elsewhere.path()), item));
+        if (dropped && !reason.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, "Unknown");
+
+        MediaSearchDialog dialog;
+        run(dialog, {QUrl::fromLocalFile(dropped ? item : tree.path())});
+        QCOMPARE(dialog.unreadable(), reason.isEmpty() ? QString() : "Can not read: " + item + " (" + reason + ")\n");
+        QStringList audio = sorted(dialog.audioFiles());
+        // A folder and a link to it are walked once, through whichever the listing gives first.
+        if (listed == "walked" && !dropped && audio == QStringList{item + "/a.mp3"})
+            audio = QStringList{real};
+        QStringList expected = dropped ? QStringList() : QStringList{real};
+        if (listed == "audio")
+            expected << item;
+        if (listed == "walked" && dropped)
+            expected << item + "/a.mp3";
+        expected.sort();
+        QCOMPARE(audio, expected);
+        QCOMPARE(dialog.unsuportedFiles(), listed == "other" ? QVector<QString>{item} : QVector<QString>());
+        QVERIFY(dialog.videoFiles().isEmpty() && dialog.artworkFiles().isEmpty() && dialog.textFiles().isEmpty());
+    }
+
     // Empty folders are recorded by their canonical path; the dropped folders themselves are not listed.
     void testEmptyFolders()
     {

@@ -234,6 +234,41 @@ private slots:
         QCOMPARE(page.imageFiles(), QVector<QString>{name("dossier_\xE9t\xE9/pochette_\xE9.jpg")});
     }
 
+    // A music folder of links into a drive that is not plugged in: each dead link is named, as plain text, beside a
+    // link loop, and the real file is listed.
+    void testDeadLinks()
+    {
+        if (!TestKit::galleryOnScreen("testDeadLinks", {"intake-dead-links.png"}))
+            return;
+        qApp->setStyleSheet(StartUp::styleSheet());
+        const QString folder = m_dir.filePath("links/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(in("Album/CD2/02.mp3"), folder + "real.mp3"));
+        const QString dead = folder + "<b>Track 1 &amp; 2.mp3";
+        const QString loop = folder + "loop.flac";
+        QVERIFY(QFile::link("/media/unplugged/Music/Track 1.mp3", dead));
+        QVERIFY(QFile::link(loop, loop));
+        MainPage page;
+        page.resize(480, 640);
+        page.show();
+        QString text;
+        TestKit::ModalCloser errors(
+            [&text](QWidget* window) {
+                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
+                QVERIFY(TestKit::saveShot(window, "intake-dead-links.png"));
+                static_cast<QDialog*>(window)->accept();
+            },
+            "ErrorsDialog", 300);
+        page.slotFilesDropped({QUrl::fromLocalFile(folder)});
+        QVERIFY(errors.hasFired());
+        QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines, QStringList({"Can not read: " + dead + " (No such file or directory)",
+                                     "Can not read: " + loop + " (Too many levels of symbolic links)"}));
+        QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(), QStringList{folder + "real.mp3"});
+        QVERIFY(page.unsuportedFiles().isEmpty());
+    }
+
     // A file that may not be read is named, whether the player would decide it or its suffix, found in a folder or
     // dropped itself; it is listed nowhere.
     void testUnreadableFiles()

@@ -65,6 +65,13 @@ int notReadable(const QString& path)
     return 0;
 }
 
+// Whether nothing is left at path, not even a link whose target is gone.
+bool isGone(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+}
+
 // Why the folder can not be listed, 0 when it can.
 int unlistable(const QString& folder)
 {
@@ -325,7 +332,7 @@ void MediaSearchDialog::addUnreadable(const QString& what, const QString& path, 
 
 bool MediaSearchDialog::isReachable(const QString& what, const QString& path, int error)
 {
-    if (error != 0 && error != ENOENT)
+    if (error != 0 && (error != ENOENT || !isGone(path)))
         addUnreadable(what, path, error);
     return error == 0;
 }

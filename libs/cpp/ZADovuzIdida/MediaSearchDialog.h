@@ -50,7 +50,8 @@ public:
     QVector<QString> unsuportedFiles() const { return m_vecUnsupportedFiles; }
     // What the search could not read (a dropped item, a folder or a file in it), one line each ending in "\n" with
     // the reason: "Can not read the folder: <path> (Permission denied)". Only what leads to a regular file is
-    // read; a device, pipe or socket is "Can not read: <path> (Not a regular file)".
+    // read; a device, pipe or socket is "Can not read: <path> (Not a regular file)", a link whose target is gone
+    // "Can not read: <path> (No such file or directory)".
     QString unreadable() const { return m_strUnreadable; }
 
 public slots:
@@ -84,8 +85,8 @@ private:
     void updateLabels(const QString& fileName);
     // Adds a line to the unreadable ones: what, path and the reason error names.
     void addUnreadable(const QString& what, const QString& path, int error);
-    // Whether path can be reached now, error being why not (0 when it can); when not, names it as what, unless it
-    // is gone since it was listed (ENOENT).
+    // Whether path can be reached now, error being why not (0 when it can); when not, names it as what, unless
+    // nothing is left of it since it was listed. A link whose target is gone is named.
     bool isReachable(const QString& what, const QString& path, int error);
     // Lets pending events run (repaint, Cancel) at most every few tens of milliseconds.
     void keepResponsive();
