@@ -1,3 +1,4 @@
+#include "FuseDrive.h"
 #include "InjectedFaults.h"
 #include "TestMain.h"
 #include "Tools.h"
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +31,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +84,7 @@ class TestAfconvert : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_strTool;
+    int m_nSpoolFolders = 0;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -553,6 +558,45 @@ private slots:
     }
 
 private:
+    // The drive of testSpoolFiles: the suite's own folder.
+    static constexpr int kOwnFolder = -1;
+
+    // 32 s of noise that the tool cuts in four parts, and its encode in them in the suite's folder, checked whole;
+    // empty where either fails.
+    QString spoolInput()
+    {
+        const QString input = path("spool.wav");
+        if (QFileInfo::exists(path("spool-reference.m4a")))
+            return input;
+        const int seconds = 32;
+        const TestKit::ToolResult sox =
+            TestKit::runTool("sox", {"-R", "-n", "-r", "44100", "-c", "1", "-b", "16", input, "synth",
+                                     QString::number(seconds), "pinknoise", "gain", "-10"});
+        const TestKit::ToolResult encoded = afconvert({input, "-o", path("spool-reference.m4a"), "--parts", "4"});
+        const QByteArray samples = TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts",
+                                                                "-of", "csv=p=0", path("spool-reference.m4a")})
+                                       .out.trimmed();
+        if (sox.exitCode == 0 && encoded.exitCode == 0 && samples == QByteArray::number(seconds * 44100))
+            return input;
+        QFile::remove(path("spool-reference.m4a"));
+        return QString();
+    }
+
+    // A folder for an output: a new one in the suite's folder, or the folder of the drive of that kind, mounted into
+    // *pDrive; empty where it can not be mounted.
+    QString outputFolder(int drive, std::unique_ptr<TestKit::FuseDrive>* pDrive)
+    {
+        const QString folder = path(QString("spool-drive-%1").arg(m_nSpoolFolders++));
+        if (drive == kOwnFolder)
+            return QDir().mkpath(folder) ? folder + '/' : QString();
+        *pDrive = std::make_unique<TestKit::FuseDrive>(TestKit::FuseDrive::Kind(drive), folder);
+        QString why;
+        if ((*pDrive)->mount(&why))
+            return (*pDrive)->path();
+        qWarning("%s", qPrintable(why));
+        return QString();
+    }
+
     static QByteArray contents(const QString& file)
     {
         QFile in(file);
@@ -841,6 +885,141 @@ private slots:
         QVERIFY(!QFileInfo::exists(output));
         // Nor the spool files of later parts.
         QCOMPARE(QDir(m_dir.path()).entryList({QFileInfo(output).fileName() + "*"}), QStringList());
+    }
+
+    void testSpoolFiles_data()
+    {
+        QTest::addColumn<int>("drive");
+        QTest::addColumn<int>("unnamedRefused");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("a folder with unnamed files") << kOwnFolder << 0 << false << true;
+        QTest::newRow("a kernel without unnamed files (EISDIR)") << kOwnFolder << EISDIR << true << true;
+        QTest::newRow("no room for an unnamed file (ENOSPC)") << kOwnFolder << ENOSPC << false << false;
+        QTest::newRow("an exFAT drive") << int(TestKit::FuseDrive::Exfat) << 0 << true << true;
+        QTest::newRow("an NTFS drive") << int(TestKit::FuseDrive::Ntfs) << 0 << true << true;
+    }
+
+    // An encode in parts keeps the parts that end early in spool files without a name where the output's drive has
+    // them, else in files named beside the output and unlinked at once; the result is the same, and it is all that
+    // is left. Any other failure to make one fails the encode.
+    void testSpoolFiles()
+    {
+        QFETCH(int, drive);
+        QFETCH(int, unnamedRefused);
+        QFETCH(bool, named);
+        QFETCH(bool, encoded);
+        const QString input = spoolInput();
+        QVERIFY(!input.isEmpty());
+        std::unique_ptr<TestKit::FuseDrive> fuse;
+        const QString folder = outputFolder(drive, &fuse);
+        if (folder.isEmpty())
+            QSKIP("the drive can not be mounted");
+        const QString output = folder + "out.m4a";
+        const QString trace = path("spool-trace");
+        for (const QString& old : QDir(m_dir.path()).entryList({"spool-trace.*"}))
+            QFile::remove(path(old));
+        TestKit::ToolResult traced;
+        {
+            std::optional<TestKit::InjectedFault> injected;
+            if (unnamedRefused != 0)
+                injected.emplace(TestKit::Faults{{"tmpfile", unnamedRefused}});
+            traced = TestKit::runTool("strace", {"-ff", "-e", "trace=openat,unlink,unlinkat", "-o", trace, m_strTool,
+                                                 input, "-o", output, "--parts", "4"});
+        }
+        // The spool files by name as each thread made and unlinked them, and how many were made without one.
+        const QByteArray spoolName = '"' + QFile::encodeName(output) + ".partial-";
+        QSet<QByteArray> made;
+        QSet<QByteArray> unlinked;
+        int unnamed = 0;
+        for (const QString& thread : QDir(m_dir.path()).entryList({"spool-trace.*"})) {
+            for (const QByteArray& line : contents(path(thread)).split('\n')) {
+                if (line.contains("O_TMPFILE") && !line.contains("= -1"))
+                    ++unnamed;
+                const int at = line.indexOf(spoolName);
+                if (at >= 0)
+                    (line.startsWith("unlink") ? unlinked : made) << line.mid(at, line.indexOf('"', at + 1) - at);
+            }
+        }
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!encoded) {
+            QVERIFY(traced.exitCode != 0);
+            QCOMPARE(left, QStringList());
+            QCOMPARE(made, QSet<QByteArray>());
+            return;
+        }
+        QVERIFY2(traced.exitCode == 0, traced.err.constData());
+        QCOMPARE(left, QStringList{"out.m4a"});
+        QVERIFY(contents(output) == contents(path("spool-reference.m4a")));
+        if (named) {
+            QVERIFY2(!made.isEmpty(), "nothing spooled");
+            QCOMPARE(unlinked, made);
+            QCOMPARE(unnamed, 0);
+        } else {
+            QCOMPARE(made, QSet<QByteArray>());
+            QCOMPARE(unlinked, QSet<QByteArray>());
+            QVERIFY2(unnamed > 0, "nothing spooled");
+        }
+    }
+
+    void testEndedWhileSpoolNamed_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << true;
+    }
+
+    // On a drive without unnamed files, a termination signal that comes while a spool file has its name ends the
+    // tool once the name is gone, and leaves nothing; a kill leaves the working file and that empty spool file.
+    void testEndedWhileSpoolNamed()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, leaves);
+        const QString input = spoolInput();
+        QVERIFY(!input.isEmpty());
+        std::unique_ptr<TestKit::FuseDrive> fuse;
+        const QString folder = outputFolder(TestKit::FuseDrive::Exfat, &fuse);
+        if (folder.isEmpty())
+            QSKIP("the drive can not be mounted");
+        const QString trace = path("named-trace");
+        for (const QString& old : QDir(m_dir.path()).entryList({"named-trace.*"}))
+            QFile::remove(path(old));
+        // Each thread's first unlink, that of the spool file it made, comes 3 s late: its name stays meanwhile.
+        QProcess traced;
+        traced.start("strace", {"-ff", "-o", trace, "-e", "trace=unlink", "-e", "inject=unlink:delay_enter=3s:when=1",
+                                m_strTool, input, "-o", folder + "out.m4a", "--parts", "4"});
+        QVERIFY(traced.waitForStarted(10000));
+        const auto spools = [&folder] { return QDir(folder).entryList({"out.m4a.partial-*"}); };
+        // The thread that made and unlinked the spool file name, or 0.
+        const auto unlinkedBy = [this](const QString& name) {
+            for (const QString& thread : QDir(m_dir.path()).entryList({"named-trace.*"})) {
+                if (contents(path(thread)).contains(QFile::encodeName(name)))
+                    return thread.section('.', -1).toInt();
+            }
+            return 0;
+        };
+        QString first;
+        QTRY_VERIFY_WITH_TIMEOUT(!(first = spools().value(0)).isEmpty(), 60000);
+        // The signal goes to the thread that made the first, whose unlinks come at once from then on, while another
+        // spool file has its name.
+        int firstThread = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (firstThread = unlinkedBy(first)) > 0 && !spools().isEmpty() && !spools().contains(first), 60000);
+        const pid_t tool = pid_t(contents(QString("/proc/%1/task/%1/children").arg(traced.processId())).toInt());
+        QVERIFY(tool > 0);
+        QCOMPARE(::syscall(SYS_tgkill, tool, firstThread, signalNumber), 0L);
+        QVERIFY(traced.waitForFinished(60000));
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!leaves) {
+            QCOMPARE(left, QStringList());
+            return;
+        }
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.at(0), QString("out.m4a.partial"));
+        QVERIFY2(QRegularExpression("^out\\.m4a\\.partial-[A-Za-z0-9]{6}$").match(left.at(1)).hasMatch(),
+                 qPrintable(left.at(1)));
+        QCOMPARE(QFileInfo(folder + left.at(1)).size(), qint64(0));
     }
 };
 

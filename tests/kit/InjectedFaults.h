@@ -15,8 +15,9 @@ namespace TestKit {
 // Faults by name, each with its number: a call of the C library (chmod, fchmod, fchmodat, rename, renameat2, link,
 // linkat) fails with that errno; "fsync-folder" and "fsync-file" make fsync of a folder or of a regular file fail
 // with it, "fsync-file-once" only the process's first fsync of a regular file; "raise-on-create" makes the process
-// raise that signal as soon as it has made a file with O_EXCL; "read" makes a read that reaches the byte "read-from"
-// of a file fail with it (with a folder only).
+// raise that signal as soon as it has made a file with O_EXCL; "tmpfile" makes every open of an unnamed file
+// (O_TMPFILE) fail with it; "read" makes a read that reaches the byte "read-from" of a file fail with it (with a
+// folder only).
 using Faults = QMap<QString, int>;
 
 // Environment entries (for runSelf) under which the faults strike in the child on files under folder (its absolute

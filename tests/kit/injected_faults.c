@@ -130,7 +130,7 @@ ssize_t read(int fd, void* buffer, size_t count)
 }
 
 // "raise-on-create": the signal the process raises as soon as it has made a file with O_EXCL; "create-excl": the errno
-// every O_EXCL create fails with.
+// every O_EXCL create fails with; "tmpfile": the errno every open of an unnamed file fails with.
 int open(const char* path, int flags, ...)
 {
     static int (*real)(const char*, int, ...);
@@ -144,6 +144,11 @@ int open(const char* path, int flags, ...)
     const int refusal = fault("create-excl");
     if ((flags & O_EXCL) && refusal != 0 && isUnder(path)) {
         errno = refusal;
+        return -1;
+    }
+    const int unnamedRefusal = fault("tmpfile");
+    if ((flags & O_TMPFILE) == O_TMPFILE && unnamedRefusal != 0 && isUnder(path)) {
+        errno = unnamedRefusal;
         return -1;
     }
     if (!real)

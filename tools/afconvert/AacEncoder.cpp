@@ -24,8 +24,9 @@ std::string describe(int status)
     return text;
 }
 
-// The spool files' pattern: the working file's path and "-XXXXXX", with the working file's name cut short where the
-// folder's names can not hold both. That name fits, so the cut takes no more than the end of its ".partial".
+// The spool files' pattern, on a drive without unnamed files: the working file's path and "-XXXXXX", with the working
+// file's name cut short where the folder's names can not hold both. That name fits, so the cut takes no more than the
+// end of its ".partial".
 std::string spoolPattern(const std::string& path)
 {
     const std::string unique = "-XXXXXX";

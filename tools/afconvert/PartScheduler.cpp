@@ -1,6 +1,7 @@
 #include "PartScheduler.h"
 
 #include "EncodeParts.h"
+#include "Termination.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -35,6 +36,26 @@ struct SpooledPacket
 };
 
 int ioError() { return AVERROR(errno ? errno : EIO); }
+
+// A spool file in the folder of pattern, a path ending in XXXXXX: one without a name, which goes with the tool however
+// the tool ends; where the folder's drive has none, one made from pattern and unlinked at once, which only a kill
+// in between leaves. Its descriptor, or -1 with errno set.
+int openSpool(const std::string& pattern)
+{
+    const size_t nameStart = pattern.rfind('/') + 1;
+    const std::string folder = nameStart == 0 ? "." : pattern.substr(0, nameStart);
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // A drive without unnamed files refuses them; a kernel without them takes the folder for a file to open.
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+        return fd;
+    std::string path = pattern;
+    return Termination::holdingName([&path] {
+        const int named = mkostemp(&path[0], O_CLOEXEC);
+        if (named >= 0)
+            unlink(path.c_str());
+        return named;
+    });
+}
 
 } // namespace
 
@@ -124,12 +145,9 @@ int PartScheduler::take(size_t index, AVPacket* packet)
 int PartScheduler::spool(Part* part, const AVPacket* packet)
 {
     if (!part->pSpool) {
-        // Created exclusively beside the output and unlinked at once: it goes with the tool however the tool ends.
-        std::string path = m_strSpoolPattern;
-        const int fd = mkostemp(&path[0], O_CLOEXEC);
+        const int fd = openSpool(m_strSpoolPattern);
         if (fd < 0)
             return ioError();
-        unlink(path.c_str());
         part->pSpool = fdopen(fd, "w+b");
         if (!part->pSpool) {
             const int rc = ioError();

@@ -24,7 +24,8 @@ public:
 
     // Without lend, every stretch runs at once. With lend, one at a time at first: while stretches wait, a core is
     // asked for on standard output, each core lent on standard input runs one more at once, and a lent core goes back
-    // as soon as no stretch is left for it. spoolPattern: a path ending in XXXXXX, in the output's folder.
+    // as soon as no stretch is left for it. The spool files are made in the output's folder, without a name where its
+    // drive allows; where not, from spoolPattern, a path ending in XXXXXX in that folder.
     PartScheduler(MakeEncoder makeEncoder, Write write, bool lend, std::string spoolPattern);
     ~PartScheduler();
     PartScheduler(const PartScheduler&) = delete;

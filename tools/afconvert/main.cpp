@@ -2,6 +2,7 @@
 #include "AacEncoder.h"
 #include "DecodedPeak.h"
 #include "Options.h"
+#include "Termination.h"
 #include "WorkingFile.h"
 
 extern "C" {
@@ -9,7 +10,6 @@ extern "C" {
 }
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,44 +19,6 @@ extern "C" {
 #include <unistd.h>
 
 namespace {
-
-// The file being written, for the termination handler; it may only touch this buffer.
-char sPartialPath[4096];
-
-extern "C" void removePartialAndExit(int signalNumber)
-{
-    if (sPartialPath[0] != '\0')
-        unlink(sPartialPath);
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// Makes the working file partial, whose name must be free, with its mode as the umask gives any new file; from then
-// on a termination signal removes it before the tool ends. A signal that comes meanwhile waits until it is made.
-int createPartial(const std::string& partial)
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signalNumber : kTerminationSignals)
-        sigaddset(&signals, signalNumber);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &signals, &previous);
-    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int error = errno;
-    if (fd >= 0 && partial.size() < sizeof(sPartialPath)) {
-        std::memcpy(sPartialPath, partial.c_str(), partial.size() + 1);
-        struct sigaction action = {};
-        action.sa_handler = removePartialAndExit;
-        sigemptyset(&action.sa_mask);
-        for (int signalNumber : kTerminationSignals)
-            sigaction(signalNumber, &action, nullptr);
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return fd;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -153,7 +115,7 @@ int main(int argc, char** argv)
     }
     const std::string partial = options.output + WorkingFile::kSuffix;
     // Made here, so that a file found under that name is neither written over nor removed.
-    const int created = createPartial(partial);
+    const int created = Termination::createWorkingFile(partial);
     if (created < 0) {
         const bool bTaken = errno == EEXIST;
         std::perror(("afconvert: cannot create " + partial).c_str());
