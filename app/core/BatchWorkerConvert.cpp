@@ -10,6 +10,7 @@
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
+#include "SourceStamp.h"
 #include "SpaceGate.h"
 
 #include <ZADovuzIdida/NativeAudioDecoderBase.h>
@@ -169,6 +170,8 @@ void BatchWorker::convertPasses(ConversionJob& job)
     }
     showPercent(job, 0);
     showText(job, tr("ANALYZING"));
+    // A file still being written, as a download, may read the same in both passes and still not be whole.
+    const SourceStamp before = SourceStamp::of(job.source);
     analyse(job);
     if (job.bDropped)
         return;
@@ -204,7 +207,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
     connect(
         output.get(), &GeneralOutput::errorsLog, output.get(), [&job](const QString& line) { job.lines += line; },
         Qt::DirectConnection);
-    if (!writeProcessed(job, output.get())) {
+    if (!writeProcessed(job, output.get()) || SourceStamp::of(job.source) != before) {
         output->discard();
         if (!job.bDropped)
             job.lines += damagedLine(job.source);

@@ -89,25 +89,50 @@ private:
     QVector<float>* m_pSink;
 };
 
-// The real decoder; before the second pass the source vanishes or is replaced.
+// The real decoder; the source is changed before the second pass or after it.
 class ChangingDecoder : public ZADovuzIdida::NativeAudioDecoder
 {
 public:
-    QString strReplacement;
+    std::function<void(const QString&)> beforeSecondPass;
+    std::function<void(const QString&)> afterSecondPass;
 
     void setFile(const QString& path, const int& rate, const int& bits, const int& channels) override
     {
-        if (++m_nOpened == 2) {
-            QFile::remove(path);
-            if (!strReplacement.isEmpty())
-                QFile::copy(strReplacement, path);
-        }
+        if (++m_nOpened == 2 && beforeSecondPass)
+            beforeSecondPass(path);
         NativeAudioDecoder::setFile(path, rate, bits, channels);
+    }
+    int read(float* buffer, int count) override
+    {
+        m_bSecondPassRead = m_bSecondPassRead || m_nOpened == 2;
+        return NativeAudioDecoder::read(buffer, count);
+    }
+    void finish() override
+    {
+        NativeAudioDecoder::finish();
+        if (m_bSecondPassRead && afterSecondPass)
+            std::exchange(afterSecondPass, nullptr)(path());
     }
 
 private:
     int m_nOpened = 0;
+    bool m_bSecondPassRead = false;
 };
+
+// Moves the access time of path, its modification time or both a nanosecond on; false where that fails.
+bool stepTimes(const QString& path, bool bAccess, bool bModification)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const auto step = [](timespec time, bool bStep) {
+        if (!bStep)
+            return timespec{0, UTIME_OMIT};
+        return time.tv_nsec == 999999999 ? timespec{time.tv_sec + 1, 0} : timespec{time.tv_sec, time.tv_nsec + 1};
+    };
+    const timespec times[2] = {step(info.st_atim, bAccess), step(info.st_mtim, bModification)};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 // The decoded peak in dBFS of a fake encoder's result as a function of the gain over the intermediate in dB.
 using PeakCurve = std::function<double(double)>;
@@ -491,7 +516,7 @@ private slots:
                 .exitCode,
             0);
         const QList<QPair<QString, QStringList>> encodes{
-            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"music.flac", {}}};
+            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"unheaded.mp3", {"-write_xing", "0"}}, {"music.flac", {}}};
         for (const auto& encode : encodes) {
             const QString whole = in + "whole-" + encode.first;
             QCOMPARE(TestKit::runTool("ffmpeg", QStringList{"-v", "error", "-i", in + "music.wav"} + encode.second +
@@ -1114,6 +1139,20 @@ private slots:
                                                  << "vanish" << damaged << false;
         QTest::newRow("replaced by a shorter file") << "tone.wav"
                                                     << "short.wav" << damaged << false;
+        // Changed after the second pass, whose samples match the first's.
+        QTest::newRow("grown after the second pass") << "tone.wav"
+                                                     << "append" << damaged << false;
+        QTest::newRow("MP3 without a length header, its download going on after the second pass")
+            << "cut-unheaded.mp3"
+            << "download" << damaged << false;
+        QTest::newRow("modified a nanosecond later after the second pass") << "tone.wav"
+                                                                           << "modified" << damaged << false;
+        QTest::newRow("read after the second pass") << "tone.wav"
+                                                    << "accessed"
+                                                    << "" << true;
+        QTest::newRow("left alone through both passes") << "tone.wav"
+                                                        << "nothing"
+                                                        << "" << true;
         QTest::newRow("rate 603987776 Hz") << "hugerate.wav"
                                            << "" << refused << false;
         QTest::newRow("rate 999 Hz") << "lowrate.wav"
@@ -1140,9 +1179,31 @@ private slots:
         TestWorker worker;
         worker.bRealOutput = true;
         worker.setSettings(ConversionSettings::targetFormat());
-        if (!change.isEmpty()) {
+        const auto append = [](const QString& file, const QByteArray& bytes) {
+            QFile appended(file);
+            QVERIFY(appended.open(QIODevice::Append) && appended.write(bytes) == bytes.size());
+        };
+        const QMap<QString, std::function<void(const QString&)>> afterSecondPass{
+            {"append", [&](const QString& file) { append(file, "0"); }},
+            {"download",
+             [&](const QString& file) {
+                 append(file, TestKit::readFile(m_dir.filePath("in/whole-unheaded.mp3")).mid(QFileInfo(file).size()));
+             }},
+            {"modified", [](const QString& file) { QVERIFY(stepTimes(file, false, true)); }},
+            {"accessed", [](const QString& file) { QVERIFY(stepTimes(file, true, false)); }},
+            {"nothing", [](const QString&) {}}};
+        if (afterSecondPass.contains(change)) {
             auto* pDecoder = new ChangingDecoder;
-            pDecoder->strReplacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
+            pDecoder->afterSecondPass = afterSecondPass[change];
+            worker.setDecoder(pDecoder);
+        } else if (!change.isEmpty()) {
+            auto* pDecoder = new ChangingDecoder;
+            const QString replacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
+            pDecoder->beforeSecondPass = [replacement](const QString& file) {
+                QFile::remove(file);
+                if (!replacement.isEmpty())
+                    QFile::copy(replacement, file);
+            };
             worker.setDecoder(pDecoder);
         }
         const QVector<float> decoded = decodedFloats(path);
