@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Shows that the suites notice faults of the split encode, the decoder and the mix down: builds each mutant
-# below in a Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout is never
-# changed), and runs the test functions that must fail on it, stopping at the first that does. Prints each mutant as
-# FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline, the
-# functions run on the unchanged copy first and must pass there.
+# Shows that the suites notice faults of the split encode, the decoder, the mix down and the file conversion: builds
+# each mutant below in a Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout
+# is never changed), and runs the test functions that must fail on it, stopping at the first that does. Prints each
+# mutant as FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline,
+# the functions run on the unchanged copy first and must pass there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD/build/mutants
@@ -18,7 +18,12 @@ mutants=(
   "read errors taken for the end|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|(rc != AVERROR_EOF && pb->error != 0)|false|ZADovuzIdida_tst_nativeaudiodecoder|testReadFailure"
   "broken last packets end as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|std::min(m_nLongestFrame, clean)|clean|ZADovuzIdida_tst_nativeaudiodecoder|testCutShort"
   "an index past the data taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|if (dataGoesOn())|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testNotCutShort"
-  "source peak of the first plane only|libs/cpp/ZADovuzIdida/Native/FramePeak.cpp|planesPeak|plane < planes|plane < 1|ZADovuzIdida_tst_nativeaudiodecoder|testSourcePeak"
+  "source peak of the first plane only|libs/cpp/ZADovuzIdida/Native/FramePeak.cpp|peaksOf|c < channels|c < 1|ZADovuzIdida_tst_nativeaudiodecoder|testSourcePeak"
+  "a lone channel's gain into mono that of its louder side|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::noteMixGains|std::fabs(left + right) / 2.0|std::max(std::fabs(left), std::fabs(right))|ZADovuzIdida_tst_nativeaudiodecoder|testLoneChannelPeak"
+  "sections gather the source's peak alone|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|m_peaks.widen(m_current.peaks);|m_peaks.fSource = std::max(m_peaks.fSource, m_current.peaks.fSource);|ZADovuzIdida_tst_nativeaudiodecoder|testSections"
+  "a quiet mix raised unless 30 dB under the loudest channel|app/core/BatchWorkerConvert.cpp|BatchWorker::writeProcessed|analysis.peak < analysis.lonePeak * LoneShare|analysis.peak < analysis.sourcePeak / 32.0f|app_tst_batchconvert|testQuietSource"
+  "a source changed after the second pass kept|app/core/BatchWorkerConvert.cpp|BatchWorker::convertPasses|SourceStamp::of(job.source) != before|false|app_tst_batchconvert|testDamagedSource"
+  "modification times to the second|app/core/SourceStamp.cpp|SourceStamp::of|info.st_mtim.tv_nsec|0|app_tst_batchconvert|testDamagedSource"
   "mono mix clamped to full scale|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::read|(buffer[2 * i] + buffer[2 * i + 1]) * 0.5f|std::clamp((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f, -1.0f, 1.0f)|ZADovuzIdida_tst_nativeaudiodecoder|testMixDown"
 )
 
@@ -66,7 +71,7 @@ run() {
 
 build_targets() {
   cmake --build "$build" -j "${JOBS:-4}" --target afconvert afconvert_tst_afconvert ZADovuzIdida_tst_nativeaudiodecoder \
-    >"$root/build.log" 2>&1 || { tail -20 "$root/build.log"; exit 2; }
+    app_tst_batchconvert >"$root/build.log" 2>&1 || { tail -20 "$root/build.log"; exit 2; }
 }
 
 copy_sources

@@ -10,6 +10,7 @@
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
+#include "SourceStamp.h"
 #include "SpaceGate.h"
 
 #include <ZADovuzIdida/NativeAudioDecoderBase.h>
@@ -33,11 +34,11 @@ constexpr unsigned long WaitMs = 500;
 // Below this peak (-60 dBFS) of its loudest channel a file counts as silent and keeps its level: raised, dither or hiss
 // would be noise.
 constexpr float QuietPeak = 0.001f;
-// A mix below this share (-30 dB) of its source's loudest channel has cancelled it: what is left, rounding or hiss,
-// keeps its level too. Of a lone channel that the decoder mixes in, its mix to mono keeps at least -22.3 dB (a side
-// channel of eleven; -18.9 dB of 7.1, -16.7 dB of 5.1), so a mix that does not cancel stays above this, with room for
-// peaks that resampling moves.
-constexpr float CancelledMix = 1.0f / 32.0f;
+// A quiet mix is raised only where it reaches this share (-6 dB) of the loudest that one channel of its source alone
+// comes out at: then it carries that channel's sound. Below it, the mix is what cancelling leaves of the channels,
+// rounding or hiss, and keeps its level too. A lone channel comes out at that level, the hiss beside it adds; the room
+// is for peaks that resampling moves.
+constexpr float LoneShare = 0.5f;
 // Room for the RIFF, bext, fmt and data chunk headers of the intermediate file.
 constexpr quint64 IntermediateHeaderBytes = 4096;
 // Frames per peak of the intermediate file's envelope chunk.
@@ -133,6 +134,7 @@ void BatchWorker::analyse(ConversionJob& job)
     job.pDecoder->finish();
     result.peak = fMax > std::fabs(fMin) ? fMax : std::fabs(fMin);
     result.sourcePeak = job.pDecoder->sourcePeak();
+    result.lonePeak = job.pDecoder->loneChannelPeak();
 }
 
 bool BatchWorker::fitsIntermediate(qint64 count) const
@@ -168,6 +170,8 @@ void BatchWorker::convertPasses(ConversionJob& job)
     }
     showPercent(job, 0);
     showText(job, tr("ANALYZING"));
+    // A file still being written, as a download, may read the same in both passes and still not be whole.
+    const SourceStamp before = SourceStamp::of(job.source);
     analyse(job);
     if (job.bDropped)
         return;
@@ -203,7 +207,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
     connect(
         output.get(), &GeneralOutput::errorsLog, output.get(), [&job](const QString& line) { job.lines += line; },
         Qt::DirectConnection);
-    if (!writeProcessed(job, output.get())) {
+    if (!writeProcessed(job, output.get()) || SourceStamp::of(job.source) != before) {
         output->discard();
         if (!job.bDropped)
             job.lines += damagedLine(job.source);
@@ -232,10 +236,10 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     params.count = count;
     params.channels = channels;
     params.end = count;
-    // Quiet by the source's loudest channel, which a mix to mono may lower; a mix that cancels, to nothing or to what
-    // rounding and hiss leave, keeps its level too.
+    // Quiet by the source's loudest channel, which a mix to mono may lower; a quiet mix that does not carry one of the
+    // source's channels keeps its level too.
     const bool bQuiet = (analysis.peak < QuietPeak &&
-                         (analysis.sourcePeak < QuietPeak || analysis.peak < analysis.sourcePeak * CancelledMix)) ||
+                         (analysis.sourcePeak < QuietPeak || analysis.peak < analysis.lonePeak * LoneShare)) ||
                         !std::isnormal(analysis.peak);
     if (ConversionSettings::normalizationActive() && !bQuiet) {
         const float fLimit = float(ConversionSettings::normalization()) / 100.0f;

@@ -21,6 +21,9 @@ struct ConversionJob
         float peak = 0.0f;
         // The loudest of the source's own channels, which a mix to fewer may lower; 0 where the decoder does not tell.
         float sourcePeak = 0.0f;
+        // The loudest that one of the source's channels alone comes out at in the mix; 0 where the decoder does not
+        // tell.
+        float lonePeak = 0.0f;
         float truePeak = 0.0f;
         bool bLoudEverywhere = false;
         qint64 firstSound = 0;

@@ -356,6 +356,48 @@ private slots:
         QVERIFY2(decoder.sourcePeak() > mixedPeak * 1.05f, qPrintable(QString::number(mixedPeak)));
     }
 
+    void testLoneChannelPeak_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        // Each channel at a level of its own, at the output's rate.
+        QTest::newRow("stereo WAV") << "stereo.wav" << 48000 << 2;
+        QTest::newRow("stereo WAV, mixed to mono") << "stereo.wav" << 48000 << 1;
+        QTest::newRow("mono WAV, mixed to mono") << "mono.wav" << 48000 << 1;
+        QTest::newRow("surround FLAC") << "surround.flac" << 44100 << 2;
+        QTest::newRow("surround FLAC, mixed to mono") << "surround.flac" << 44100 << 1;
+    }
+
+    // The loudest that one channel alone comes out at is the peak of the output of the source with every other
+    // channel silenced, the loudest such one.
+    void testLoneChannelPeak()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        NativeAudioDecoder decoder;
+        decodeAll(decoder, path(file), rate, 32, channels);
+        const int sourceChannels = TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "stream=channels",
+                                                                "-of", "csv=p=0", path(file)})
+                                       .out.trimmed()
+                                       .toInt();
+        float expected = 0.0f;
+        for (int kept = 0; kept < sourceChannels; ++kept) {
+            QStringList values;
+            for (int c = 0; c < sourceChannels; ++c)
+                values << (c == kept ? QString("val(%1)").arg(c) : QString("0"));
+            const QString alone = path(QString("%1-alone-%2.flac").arg(QTest::currentDataTag()).arg(kept));
+            ffmpeg({"-y", "-i", path(file), "-af", "aeval=" + values.join('|') + ":c=same", alone});
+            NativeAudioDecoder aloneDecoder;
+            for (const float value : decodeAll(aloneDecoder, alone, rate, 32, channels))
+                expected = std::max(expected, std::fabs(value));
+        }
+        QVERIFY(expected > 0.0f);
+        QVERIFY2(std::fabs(decoder.loneChannelPeak() / expected - 1.0f) < 1e-4f,
+                 qPrintable(QString("%1 against %2").arg(decoder.loneChannelPeak()).arg(expected)));
+    }
+
     // Reads ask count/2 frames, keep 0 at the end, and two passes are identical.
     void testProtocol()
     {
@@ -453,6 +495,7 @@ private slots:
         QVERIFY(samples == reference);
         QCOMPARE(errors.count(), wholeErrors.count());
         QCOMPARE(sectioned.sourcePeak(), whole.sourcePeak());
+        QCOMPARE(sectioned.loneChannelPeak(), whole.loneChannelPeak());
         QCOMPARE(lender.nHeld.load(), 0);
         if (lendable <= 0)
             return;
@@ -590,6 +633,7 @@ private slots:
         QVERIFY(std::memcmp(samples.data(), reference.data(), samples.size() * sizeof(float)) == 0);
         QCOMPARE(decoder.damagedPackets(), whole.damagedPackets());
         QCOMPARE(decoder.sourcePeak(), whole.sourcePeak());
+        QCOMPARE(decoder.loneChannelPeak(), whole.loneChannelPeak());
         // Under load the file may be decoded to its end before the lender gives in.
         if (!busy)
             QCOMPARE(lender.nLent.load() > 0, sectioned);

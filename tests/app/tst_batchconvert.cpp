@@ -89,25 +89,50 @@ private:
     QVector<float>* m_pSink;
 };
 
-// The real decoder; before the second pass the source vanishes or is replaced.
+// The real decoder; the source is changed before the second pass or after it.
 class ChangingDecoder : public ZADovuzIdida::NativeAudioDecoder
 {
 public:
-    QString strReplacement;
+    std::function<void(const QString&)> beforeSecondPass;
+    std::function<void(const QString&)> afterSecondPass;
 
     void setFile(const QString& path, const int& rate, const int& bits, const int& channels) override
     {
-        if (++m_nOpened == 2) {
-            QFile::remove(path);
-            if (!strReplacement.isEmpty())
-                QFile::copy(strReplacement, path);
-        }
+        if (++m_nOpened == 2 && beforeSecondPass)
+            beforeSecondPass(path);
         NativeAudioDecoder::setFile(path, rate, bits, channels);
+    }
+    int read(float* buffer, int count) override
+    {
+        m_bSecondPassRead = m_bSecondPassRead || m_nOpened == 2;
+        return NativeAudioDecoder::read(buffer, count);
+    }
+    void finish() override
+    {
+        NativeAudioDecoder::finish();
+        if (m_bSecondPassRead && afterSecondPass)
+            std::exchange(afterSecondPass, nullptr)(path());
     }
 
 private:
     int m_nOpened = 0;
+    bool m_bSecondPassRead = false;
 };
+
+// Moves the access time of path, its modification time or both a nanosecond on; false where that fails.
+bool stepTimes(const QString& path, bool bAccess, bool bModification)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const auto step = [](timespec time, bool bStep) {
+        if (!bStep)
+            return timespec{0, UTIME_OMIT};
+        return time.tv_nsec == 999999999 ? timespec{time.tv_sec + 1, 0} : timespec{time.tv_sec, time.tv_nsec + 1};
+    };
+    const timespec times[2] = {step(info.st_atim, bAccess), step(info.st_mtim, bModification)};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 // The decoded peak in dBFS of a fake encoder's result as a function of the gain over the intermediate in dB.
 using PeakCurve = std::function<double(double)>;
@@ -491,7 +516,7 @@ private slots:
                 .exitCode,
             0);
         const QList<QPair<QString, QStringList>> encodes{
-            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"music.flac", {}}};
+            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"unheaded.mp3", {"-write_xing", "0"}}, {"music.flac", {}}};
         for (const auto& encode : encodes) {
             const QString whole = in + "whole-" + encode.first;
             QCOMPARE(TestKit::runTool("ffmpeg", QStringList{"-v", "error", "-i", in + "music.wav"} + encode.second +
@@ -686,51 +711,85 @@ private slots:
     void testQuietSource_data()
     {
         QTest::addColumn<QStringList>("noise");
+        // Channels sox synthesises before its remix, and the source's rate.
+        QTest::addColumn<int>("generators");
+        QTest::addColumn<int>("rate");
         QTest::addColumn<int>("sourceChannels");
         QTest::addColumn<int>("channels");
         QTest::addColumn<bool>("quietSource");
         QTest::addColumn<bool>("kept");
         // Peaks as sox measures them.
-        QTest::newRow("dither at -84 dBFS") << QStringList{"whitenoise", "gain", "-89"} << 2 << 2 << true << true;
-        QTest::newRow("hiss at -66 dBFS") << QStringList{"pinknoise", "gain", "-65"} << 2 << 2 << true << true;
-        QTest::newRow("hiss at -54 dBFS") << QStringList{"pinknoise", "gain", "-53"} << 2 << 2 << false << false;
+        QTest::newRow("dither at -84 dBFS")
+            << QStringList{"whitenoise", "gain", "-89"} << 2 << 44100 << 2 << 2 << true << true;
+        QTest::newRow("hiss at -66 dBFS")
+            << QStringList{"pinknoise", "gain", "-65"} << 2 << 44100 << 2 << 2 << true << true;
+        QTest::newRow("hiss at -54 dBFS")
+            << QStringList{"pinknoise", "gain", "-53"} << 2 << 44100 << 2 << 2 << false << false;
         // Mixed to mono, a pair a quarter cycle apart comes out 3 dB lower, one channel alone 6 dB.
         QTest::newRow("pair at -59 dBFS into mono")
-            << QStringList{"sine", "997", "sine", "997", "0", "25", "gain", "-59"} << 2 << 1 << false << false;
+            << QStringList{"sine", "997", "sine", "997", "0", "25", "gain", "-59"} << 2 << 44100 << 2 << 1 << false
+            << false;
         QTest::newRow("one channel at -57 dBFS into mono")
-            << QStringList{"sine", "997", "gain", "-57", "remix", "1", "0"} << 2 << 1 << false << false;
+            << QStringList{"sine", "997", "gain", "-57", "remix", "1", "0"} << 2 << 44100 << 2 << 1 << false << false;
+        // Music in one channel, hiss peaking at -67 dBFS in the other: the mix carries the music.
+        QTest::newRow("music at -57 dBFS on the left, hiss on the right, into mono")
+            << QStringList{"sine", "997", "pinknoise", "remix", "1v0.0014", "2v0.0005"} << 2 << 44100 << 2 << 1 << false
+            << false;
         // A side that is the other inverted cancels in the mix, but for the rounding of its 24 bits (-144 dBFS) or the
         // hiss both share (-71 dBFS).
         const QStringList inverted{"sine", "997", "gain", "-1", "remix", "1", "1i"};
-        QTest::newRow("inverted pair at -1 dBFS into mono") << inverted << 2 << 1 << false << true;
-        QTest::newRow("inverted pair at -1 dBFS") << inverted << 2 << 2 << false << false;
+        QTest::newRow("inverted pair at -1 dBFS into mono") << inverted << 2 << 44100 << 2 << 1 << false << true;
+        QTest::newRow("inverted pair at -1 dBFS") << inverted << 2 << 44100 << 2 << 2 << false << false;
         QTest::newRow("inverted pair at -14 dBFS with hiss into mono")
-            << QStringList{"sine", "997", "pinknoise", "remix", "-m", "1v0.2,2v0.0003", "1v-0.2,2v0.0003"} << 2 << 1
-            << false << true;
+            << QStringList{"sine", "997", "pinknoise", "remix", "-m", "1v0.2,2v0.0003", "1v-0.2,2v0.0003"} << 2 << 44100
+            << 2 << 1 << false << true;
+        // Each side with a hiss of its own peaking at -67 dBFS: the mix is the hiss alone, near -70 dBFS.
+        const auto hissyPair = [](double decibels) {
+            const QString sine = QString::number(std::pow(10.0, decibels / 20.0));
+            return QStringList{"sine",
+                               "997",
+                               "pinknoise",
+                               "pinknoise",
+                               "remix",
+                               "-m",
+                               "1v" + sine + ",2v0.0005",
+                               "1v-" + sine + ",3v0.0005"};
+        };
+        for (const int decibels : {-45, -50, -55})
+            QTest::newRow(
+                qPrintable(QString("inverted pair at %1 dBFS, hiss of its own each side, into mono").arg(decibels)))
+                << hissyPair(decibels) << 3 << 44100 << 2 << 1 << false << true;
+        for (const int rate : {48000, 22050})
+            QTest::newRow(qPrintable(
+                QString("inverted pair at -40 dBFS at %1 Hz, hiss of its own each side, into mono").arg(rate)))
+                << hissyPair(-40) << 3 << rate << 2 << 1 << false << true;
         // 5.1: the centre against both rear channels inverted; a rear channel alone comes out 17 dB lower in mono.
         const QStringList surround{"sine", "997", "gain", "-1", "remix", "0", "0", "1", "0", "1i", "1i"};
-        QTest::newRow("5.1 cancelling into mono") << surround << 6 << 1 << false << true;
-        QTest::newRow("5.1 cancelling into stereo") << surround << 6 << 2 << false << true;
+        QTest::newRow("5.1 cancelling into mono") << surround << 6 << 44100 << 6 << 1 << false << true;
+        QTest::newRow("5.1 cancelling into stereo") << surround << 6 << 44100 << 6 << 2 << false << true;
         QTest::newRow("5.1, one rear channel at -50 dBFS into mono")
-            << QStringList{"sine", "997", "gain", "-50", "remix", "0", "0", "0", "0", "1", "0"} << 6 << 1 << false
-            << false;
+            << QStringList{"sine", "997", "gain", "-50", "remix", "0", "0", "0", "0", "1", "0"} << 6 << 44100 << 6 << 1
+            << false << false;
     }
 
-    // A source whose loudest channel peaks below -60 dBFS keeps its level, as silence does, and so does a mix that
-    // cancels the source; a louder one is normalized, whatever else a mix makes of it.
+    // A source whose loudest channel peaks below -60 dBFS keeps its level, as silence does, and so does a mix below
+    // -60 dBFS that does not carry one of its channels as that channel alone would come out: one that cancels the
+    // source, or leaves its hiss; a louder one is normalized, whatever else a mix makes of it.
     void testQuietSource()
     {
         QFETCH(QStringList, noise);
+        QFETCH(int, generators);
+        QFETCH(int, rate);
         QFETCH(int, sourceChannels);
         QFETCH(int, channels);
         QFETCH(bool, quietSource);
         QFETCH(bool, kept);
         store({{"KeyNormalizationActive", true}, {"KeyNormalization", 100}});
         const QString source = m_dir.filePath(QString("quiet-%1.wav").arg(QTest::currentDataTag()));
-        const TestKit::ToolResult sox =
-            TestKit::runTool("sox", QStringList{"-R", "-n", "-r", "44100", "-c", QString::number(sourceChannels), "-b",
-                                                "24", source, "synth", "3"} +
-                                        noise);
+        const TestKit::ToolResult sox = TestKit::runTool(
+            "sox", QStringList{"-R", "-r", QString::number(rate), "-c", QString::number(generators), "-n", "-c",
+                               QString::number(sourceChannels), "-b", "24", source, "synth", "3"} +
+                       noise);
         QVERIFY2(sox.exitCode == 0, sox.err.constData());
         const QRegularExpressionMatch match =
             QRegularExpression("Pk lev dB\\s+(\\S+)").match(TestKit::runTool("sox", {source, "-n", "stats"}).err);
@@ -742,26 +801,25 @@ private slots:
         worker.setSettings(worker.format);
         worker.convert(source, m_dir.filePath("quiet.wav"));
         QVERIFY(worker.errors().isEmpty());
-        const QVector<float> decoded = decodedFloats(source);
-        QCOMPARE(worker.output.size(), decoded.size() / sourceChannels * channels);
+        // The decoder's mix as it is.
+        ZADovuzIdida::NativeAudioDecoder decoder;
+        decoder.setFile(source, worker.format.sampleRate, 24, channels);
+        QVector<float> mixed;
+        std::vector<float> block(BatchWorker::BlockSize);
+        for (int n = decoder.read(block.data(), BatchWorker::BlockSize); n > 0;
+             n = decoder.read(block.data(), BatchWorker::BlockSize))
+            std::copy(block.begin(), block.begin() + n, std::back_inserter(mixed));
+        QCOMPARE(worker.output.size(), mixed.size());
         float peak = 0.0f;
         for (const float value : worker.output)
             peak = std::max(peak, std::fabs(value));
         const double level = 20.0 * std::log10(peak);
         if (kept) {
             QVERIFY2(level < -60.0, qPrintable(QString::number(level)));
-            // Not raised: the decoder's mix as it is.
-            ZADovuzIdida::NativeAudioDecoder decoder;
-            decoder.setFile(source, 44100, 24, channels);
-            QVector<float> mixed;
-            std::vector<float> block(BatchWorker::BlockSize);
-            for (int n = decoder.read(block.data(), BatchWorker::BlockSize); n > 0;
-                 n = decoder.read(block.data(), BatchWorker::BlockSize))
-                std::copy(block.begin(), block.begin() + n, std::back_inserter(mixed));
             QVERIFY(worker.output == mixed);
             if (quietSource) {
                 QVERIFY2(std::fabs(level - sourcePeak) < 0.01, qPrintable(QString::number(level)));
-                QVERIFY(worker.output == decoded);
+                QVERIFY(worker.output == decodedFloats(source));
             }
         } else {
             QVERIFY2(level > -3.0 && level <= 0.0, qPrintable(QString::number(level)));
@@ -1081,6 +1139,20 @@ private slots:
                                                  << "vanish" << damaged << false;
         QTest::newRow("replaced by a shorter file") << "tone.wav"
                                                     << "short.wav" << damaged << false;
+        // Changed after the second pass, whose samples match the first's.
+        QTest::newRow("grown after the second pass") << "tone.wav"
+                                                     << "append" << damaged << false;
+        QTest::newRow("MP3 without a length header, its download going on after the second pass")
+            << "cut-unheaded.mp3"
+            << "download" << damaged << false;
+        QTest::newRow("modified a nanosecond later after the second pass") << "tone.wav"
+                                                                           << "modified" << damaged << false;
+        QTest::newRow("read after the second pass") << "tone.wav"
+                                                    << "accessed"
+                                                    << "" << true;
+        QTest::newRow("left alone through both passes") << "tone.wav"
+                                                        << "nothing"
+                                                        << "" << true;
         QTest::newRow("rate 603987776 Hz") << "hugerate.wav"
                                            << "" << refused << false;
         QTest::newRow("rate 999 Hz") << "lowrate.wav"
@@ -1107,9 +1179,31 @@ private slots:
         TestWorker worker;
         worker.bRealOutput = true;
         worker.setSettings(ConversionSettings::targetFormat());
-        if (!change.isEmpty()) {
+        const auto append = [](const QString& file, const QByteArray& bytes) {
+            QFile appended(file);
+            QVERIFY(appended.open(QIODevice::Append) && appended.write(bytes) == bytes.size());
+        };
+        const QMap<QString, std::function<void(const QString&)>> afterSecondPass{
+            {"append", [&](const QString& file) { append(file, "0"); }},
+            {"download",
+             [&](const QString& file) {
+                 append(file, TestKit::readFile(m_dir.filePath("in/whole-unheaded.mp3")).mid(QFileInfo(file).size()));
+             }},
+            {"modified", [](const QString& file) { QVERIFY(stepTimes(file, false, true)); }},
+            {"accessed", [](const QString& file) { QVERIFY(stepTimes(file, true, false)); }},
+            {"nothing", [](const QString&) {}}};
+        if (afterSecondPass.contains(change)) {
             auto* pDecoder = new ChangingDecoder;
-            pDecoder->strReplacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
+            pDecoder->afterSecondPass = afterSecondPass[change];
+            worker.setDecoder(pDecoder);
+        } else if (!change.isEmpty()) {
+            auto* pDecoder = new ChangingDecoder;
+            const QString replacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
+            pDecoder->beforeSecondPass = [replacement](const QString& file) {
+                QFile::remove(file);
+                if (!replacement.isEmpty())
+                    QFile::copy(replacement, file);
+            };
             worker.setDecoder(pDecoder);
         }
         const QVector<float> decoded = decodedFloats(path);

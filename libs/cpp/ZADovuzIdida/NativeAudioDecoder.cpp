@@ -33,6 +33,7 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
     finish();
     m_nSectionsDamaged = 0;
     m_fSectionsPeak = 0.0f;
+    m_fSectionsLonePeak = 0.0f;
     m_nFailure = 0;
     m_nChannels = channels;
     m_nFramesRead = 0;
@@ -95,14 +96,23 @@ int NativeAudioDecoder::damagedPackets() const
 
 float NativeAudioDecoder::sourcePeak() const
 {
-    return m_pSections ? m_pSections->sourcePeak() : std::max(m_fSectionsPeak, m_pFile->sourcePeak());
+    return m_pSections ? m_pSections->sourcePeaks().fSource : std::max(m_fSectionsPeak, m_pFile->sourcePeaks().fSource);
+}
+
+float NativeAudioDecoder::loneChannelPeak() const
+{
+    const bool bMono = m_nChannels < 2;
+    return m_pSections ? m_pSections->sourcePeaks().lone(bMono)
+                       : std::max(m_fSectionsLonePeak, m_pFile->sourcePeaks().lone(bMono));
 }
 
 void NativeAudioDecoder::finish()
 {
     if (m_pSections) {
         m_nSectionsDamaged = m_pSections->damagedPackets();
-        m_fSectionsPeak = m_pSections->sourcePeak();
+        const FfmpegDecoder::SourcePeaks peaks = m_pSections->sourcePeaks();
+        m_fSectionsPeak = peaks.fSource;
+        m_fSectionsLonePeak = peaks.lone(m_nChannels < 2);
     }
     m_pSections.reset();
     m_pFile->close();

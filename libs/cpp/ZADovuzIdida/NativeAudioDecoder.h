@@ -29,6 +29,8 @@ public:
     int damagedPackets() const override;
     // Since setFile, at the source's own rate, also after finish().
     float sourcePeak() const override;
+    // Since setFile, at the source's rate, also after finish().
+    float loneChannelPeak() const override;
     // The first failure since setFile, also after finish().
     QString failure() const override;
     // Since setFile, also after finish().
@@ -55,8 +57,10 @@ private:
     CoreLender* m_pLender = nullptr;
     // Damaged packets of the sections of the file last finished.
     int m_nSectionsDamaged = 0;
-    // The source's peak over the sections of the file last finished.
+    // The source's peak, and the loudest of its channels alone in the output, over the sections of the file last
+    // finished.
     float m_fSectionsPeak = 0.0f;
+    float m_fSectionsLonePeak = 0.0f;
     int m_nOpenStatus = 0;
     // The first failed status since setFile.
     int m_nFailure = 0;

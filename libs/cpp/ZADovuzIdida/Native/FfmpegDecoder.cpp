@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ZADovuzIdida {
@@ -59,6 +60,9 @@ struct PacketCut
 };
 const PacketCut PacketCuts[] = {{"mp3float", {1, 511, 36}}, {"vorbis", {1, 0, 0}}};
 
+// swr_build_matrix2 scales a square matrix of this many rows and columns, whatever the layouts.
+constexpr int MixMatrixSide = 64;
+
 // Cover pictures aside.
 bool isLoneStream(const AVFormatContext* format, int index)
 {
@@ -87,7 +91,7 @@ int FfmpegDecoder::open(const QString& path)
     close();
     m_strPath = path;
     m_nDamagedPackets = 0;
-    m_fSourcePeak = 0.0f;
+    m_sourcePeaks = SourcePeaks();
     return openFile();
 }
 
@@ -335,7 +339,8 @@ int FfmpegDecoder::makeResampler(const AVFrame* frame)
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     int rc = swr_alloc_set_opts2(&m_pResampler, &stereo, avFormat(m_eFormat), m_nRate, &input,
                                  AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-    if (rc >= 0 && input.nb_channels == 1) {
+    const bool bMono = input.nb_channels == 1;
+    if (rc >= 0 && bMono) {
         // A mono source goes to both sides at unity gain.
         const double matrix[2] = {1.0, 1.0};
         rc = swr_set_matrix(m_pResampler, matrix, 1);
@@ -344,8 +349,12 @@ int FfmpegDecoder::makeResampler(const AVFrame* frame)
     // in floats too, whose own default is not to scale it.
     if (rc >= 0)
         rc = av_opt_set_double(m_pResampler, "rematrix_maxval", 1.0, 0);
-    if (rc >= 0)
+    if (rc >= 0) {
+        m_vecLoneGains.assign(size_t(input.nb_channels), LoneGain());
+        if (!bMono)
+            noteMixGains(input);
         rc = swr_init(m_pResampler);
+    }
     m_nInRate = frame->sample_rate;
     m_nInFormat = frame->format;
     m_nInChannels = frame->ch_layout.nb_channels;
@@ -354,6 +363,37 @@ int FfmpegDecoder::makeResampler(const AVFrame* frame)
     if (rc < 0)
         swr_free(&m_pResampler);
     return rc;
+}
+
+void FfmpegDecoder::noteMixGains(const AVChannelLayout& input)
+{
+    // The matrix the resampler builds for itself, from its own options.
+    double center = 0.0;
+    double surround = 0.0;
+    double lfe = 0.0;
+    double maxval = 0.0;
+    double volume = 0.0;
+    int64_t encoding = 0;
+    if (av_opt_get_double(m_pResampler, "clev", 0, &center) < 0 ||
+        av_opt_get_double(m_pResampler, "slev", 0, &surround) < 0 ||
+        av_opt_get_double(m_pResampler, "lfe_mix_level", 0, &lfe) < 0 ||
+        av_opt_get_double(m_pResampler, "rematrix_maxval", 0, &maxval) < 0 ||
+        av_opt_get_double(m_pResampler, "rematrix_volume", 0, &volume) < 0 ||
+        av_opt_get_int(m_pResampler, "matrix_encoding", 0, &encoding) < 0)
+        return;
+    std::vector<double> matrix(size_t(MixMatrixSide) * MixMatrixSide);
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    // Where it can not be told, unity: no gain of the mix is above it.
+    if (input.nb_channels > MixMatrixSide ||
+        swr_build_matrix2(&input, &stereo, center, surround, lfe, maxval, volume, matrix.data(), MixMatrixSide,
+                          AVMatrixEncoding(encoding), nullptr) < 0)
+        return;
+    for (int c = 0; c < input.nb_channels; ++c) {
+        const double left = matrix[size_t(c)];
+        const double right = matrix[size_t(MixMatrixSide + c)];
+        m_vecLoneGains[size_t(c)] = {float(std::max(std::fabs(left), std::fabs(right))),
+                                     float(std::fabs(left + right) / 2.0)};
+    }
 }
 
 int FfmpegDecoder::pushConverted(const AVFrame* frame)
@@ -445,7 +485,22 @@ void FfmpegDecoder::notePeak(const AVFrame* frame, qint64 position)
         from = std::clamp<qint64>(m_nRangeFrom - position, 0, to);
         to = std::clamp<qint64>(m_nRangeTo - position, from, to);
     }
-    m_fSourcePeak = std::max(m_fSourcePeak, framePeak(frame, int(from), int(to - from)));
+    // The resampler, and so the gains, are made for the frame's channels.
+    m_vecChannelPeaks.resize(size_t(frame->ch_layout.nb_channels));
+    channelPeaks(frame, int(from), int(to - from), m_vecChannelPeaks.data());
+    for (size_t c = 0; c < std::min(m_vecChannelPeaks.size(), m_vecLoneGains.size()); ++c) {
+        const float peak = m_vecChannelPeaks[c];
+        m_sourcePeaks.fSource = std::max(m_sourcePeaks.fSource, peak);
+        m_sourcePeaks.fLoneStereo = std::max(m_sourcePeaks.fLoneStereo, peak * m_vecLoneGains[c].fStereo);
+        m_sourcePeaks.fLoneMono = std::max(m_sourcePeaks.fLoneMono, peak * m_vecLoneGains[c].fMono);
+    }
+}
+
+void FfmpegDecoder::SourcePeaks::widen(const SourcePeaks& other)
+{
+    fSource = std::max(fSource, other.fSource);
+    fLoneStereo = std::max(fLoneStereo, other.fLoneStereo);
+    fLoneMono = std::max(fLoneMono, other.fLoneMono);
 }
 
 void FfmpegDecoder::countDamaged(qint64 position)
@@ -677,7 +732,7 @@ int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets,
     if (rc < 0)
         return rc;
     restartOutput();
-    m_fSourcePeak = 0.0f;
+    m_sourcePeaks = SourcePeaks();
     m_bFed = true;
     m_vecFeed = std::move(packets);
     m_nFed = 0;
@@ -794,7 +849,7 @@ int FfmpegDecoder::decodeRange(qint64 fromFrame, qint64 toFrame)
     if (!isOpen() || !m_pFifo)
         return kStatusUnspecified;
     const AVRational timeBase = m_pFormat->streams[m_nStream]->time_base;
-    m_fSourcePeak = 0.0f;
+    m_sourcePeaks = SourcePeaks();
     // Entered at the range's start, further back while the first frame there lies later or tells no position: a seek
     // that landed late, or in damage.
     for (qint64 back = 0;; back = std::max(2 * back, qint64(m_nRate) * RangeBackOffMs / 1000)) {

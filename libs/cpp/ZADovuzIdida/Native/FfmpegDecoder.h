@@ -9,6 +9,7 @@
 #include <vector>
 
 struct AVAudioFifo;
+struct AVChannelLayout;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
@@ -56,10 +57,22 @@ public:
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
-    // The largest magnitude of the source's own channels, at its own rate, before they are mixed to stereo: over the
-    // frames decoded for the output since open, or within the range since decodeRange or decodePackets; kept after
-    // close.
-    float sourcePeak() const { return m_fSourcePeak; }
+    // Peaks of the source's own channels at its own rate, full scale 1: the largest magnitude of any before they are
+    // mixed to stereo, and the loudest that any one alone comes out at in the stereo output, or in the mean of its
+    // pair (a mix to mono).
+    struct SourcePeaks
+    {
+        float fSource = 0.0f;
+        float fLoneStereo = 0.0f;
+        float fLoneMono = 0.0f;
+
+        float lone(bool bMono) const { return bMono ? fLoneMono : fLoneStereo; }
+        // Each the larger of the two.
+        void widen(const SourcePeaks& other);
+    };
+    // Over the frames decoded for the output since open, or within the range since decodeRange or decodePackets; kept
+    // after close.
+    const SourcePeaks& sourcePeaks() const { return m_sourcePeaks; }
 
     // Moves to the exact frame at ms (output rate) and continues from there. Returns 0 or a status.
     int seek(qint64 ms);
@@ -126,6 +139,8 @@ private:
     int takeFed();
     void capture(const AVFrame* frame, std::vector<uint8_t>* pInto) const;
     int makeResampler(const AVFrame* frame);
+    // The gains of each channel of input in the resampler's mix to stereo, as it is set up, into m_vecLoneGains.
+    void noteMixGains(const AVChannelLayout& input);
     int decodeMore();
     // av_read_frame, with a packet the data ends inside of taken as the end, AVERROR_EOF noted as a cut, unless more
     // of the stream lies within the file.
@@ -208,7 +223,17 @@ private:
     // The demuxer failed before the data ended, without a read error; the stream ended there.
     int m_nTrailingFailure = 0;
     int m_nDamagedPackets = 0;
-    float m_fSourcePeak = 0.0f;
+    SourcePeaks m_sourcePeaks;
+    // For each channel of the source as the resampler mixes it: its largest gain into either side of the stereo
+    // output, and into their mean.
+    struct LoneGain
+    {
+        float fStereo = 1.0f;
+        float fMono = 1.0f;
+    };
+    std::vector<LoneGain> m_vecLoneGains;
+    // Of the frame being noted, one a channel.
+    std::vector<float> m_vecChannelPeaks;
     std::vector<uint8_t> m_vecScratch;
     // While decodePackets feeds the codec: the packets, how many were sent, and which frames go where.
     bool m_bFed = false;

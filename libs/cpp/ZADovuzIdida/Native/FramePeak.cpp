@@ -1,5 +1,7 @@
 #include "FramePeak.h"
 
+#include "FfmpegDecoder.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
@@ -13,50 +15,82 @@ namespace ZADovuzIdida {
 
 namespace {
 
-// The largest distance from middle among values [from, to) of each plane, over full.
-template <typename T>
-double planesPeak(const AVFrame* frame, int planes, size_t from, size_t to, double middle, double full)
+template <typename T> float distance(T lowest, T highest, double middle, double full)
 {
-    T lowest = T(middle);
-    T highest = T(middle);
-    for (int plane = 0; plane < planes; ++plane) {
-        const T* values = reinterpret_cast<const T*>(frame->extended_data[plane]);
-        for (size_t i = from; i < to; ++i) {
-            lowest = std::min(lowest, values[i]);
-            highest = std::max(highest, values[i]);
+    return float(std::max(double(highest) - middle, middle - double(lowest)) / full);
+}
+
+// Of interleaved values, the channels' extremes side by side; a stride the compiler knows for the usual counts.
+template <typename T, int Channels>
+void interleavedPeaks(const T* values, int channels, size_t count, double middle, double full, float* peaks)
+{
+    const int n = Channels > 0 ? Channels : channels;
+    T lowest[FfmpegDecoder::MaxSourceChannels];
+    T highest[FfmpegDecoder::MaxSourceChannels];
+    std::fill(lowest, lowest + n, T(middle));
+    std::fill(highest, highest + n, T(middle));
+    for (size_t i = 0; i < count; ++i, values += n) {
+        for (int c = 0; c < n; ++c) {
+            lowest[c] = std::min(lowest[c], values[c]);
+            highest[c] = std::max(highest[c], values[c]);
         }
     }
-    return std::max(double(highest) - middle, middle - double(lowest)) / full;
+    for (int c = 0; c < n; ++c)
+        peaks[c] = distance(lowest[c], highest[c], middle, full);
+}
+
+// The largest distance from middle among values [first, first + count) of each channel, over full.
+template <typename T>
+void peaksOf(const AVFrame* frame, int channels, size_t first, size_t count, double middle, double full, float* peaks)
+{
+    if (av_sample_fmt_is_planar(AVSampleFormat(frame->format))) {
+        for (int c = 0; c < channels; ++c) {
+            const T* values = reinterpret_cast<const T*>(frame->extended_data[c]);
+            T lowest = T(middle);
+            T highest = T(middle);
+            for (size_t i = first; i < first + count; ++i) {
+                lowest = std::min(lowest, values[i]);
+                highest = std::max(highest, values[i]);
+            }
+            peaks[c] = distance(lowest, highest, middle, full);
+        }
+        return;
+    }
+    const T* values = reinterpret_cast<const T*>(frame->extended_data[0]) + first * size_t(channels);
+    if (channels == 1)
+        interleavedPeaks<T, 1>(values, channels, count, middle, full, peaks);
+    else if (channels == 2)
+        interleavedPeaks<T, 2>(values, channels, count, middle, full, peaks);
+    else
+        interleavedPeaks<T, 0>(values, channels, count, middle, full, peaks);
 }
 
 } // namespace
 
-float framePeak(const AVFrame* frame, int first, int count)
+void channelPeaks(const AVFrame* frame, int first, int count, float* peaks)
 {
     const int channels = frame->ch_layout.nb_channels;
-    if (first < 0 || count <= 0 || first + count > frame->nb_samples || channels <= 0)
-        return 0.0f;
-    const AVSampleFormat format = AVSampleFormat(frame->format);
-    const bool bPlanar = av_sample_fmt_is_planar(format);
-    const int planes = bPlanar ? channels : 1;
-    const size_t step = bPlanar ? 1 : size_t(channels);
-    const size_t from = size_t(first) * step;
-    const size_t to = size_t(first + count) * step;
-    switch (av_get_packed_sample_fmt(format)) {
+    std::fill(peaks, peaks + std::clamp(channels, 0, FfmpegDecoder::MaxSourceChannels), 0.0f);
+    if (first < 0 || count <= 0 || first + count > frame->nb_samples || channels <= 0 ||
+        channels > FfmpegDecoder::MaxSourceChannels)
+        return;
+    const size_t from = size_t(first);
+    const size_t n = size_t(count);
+    switch (av_get_packed_sample_fmt(AVSampleFormat(frame->format))) {
     case AV_SAMPLE_FMT_U8:
-        return float(planesPeak<uint8_t>(frame, planes, from, to, 128.0, 128.0));
+        return peaksOf<uint8_t>(frame, channels, from, n, 128.0, 128.0, peaks);
     case AV_SAMPLE_FMT_S16:
-        return float(planesPeak<int16_t>(frame, planes, from, to, 0.0, 32768.0));
+        return peaksOf<int16_t>(frame, channels, from, n, 0.0, 32768.0, peaks);
     case AV_SAMPLE_FMT_S32:
-        return float(planesPeak<int32_t>(frame, planes, from, to, 0.0, 2147483648.0));
+        return peaksOf<int32_t>(frame, channels, from, n, 0.0, 2147483648.0, peaks);
     case AV_SAMPLE_FMT_S64:
-        return float(planesPeak<int64_t>(frame, planes, from, to, 0.0, 9223372036854775808.0));
+        return peaksOf<int64_t>(frame, channels, from, n, 0.0, 9223372036854775808.0, peaks);
     case AV_SAMPLE_FMT_FLT:
-        return float(planesPeak<float>(frame, planes, from, to, 0.0, 1.0));
+        return peaksOf<float>(frame, channels, from, n, 0.0, 1.0, peaks);
     case AV_SAMPLE_FMT_DBL:
-        return float(planesPeak<double>(frame, planes, from, to, 0.0, 1.0));
+        return peaksOf<double>(frame, channels, from, n, 0.0, 1.0, peaks);
     default:
-        return 0.0f;
+        return;
     }
 }
 

@@ -139,7 +139,7 @@ void SectionedDecode::fill(FfmpegDecoder& decoder, int status, Section* pSection
             break;
         pSection->frames += got;
     }
-    pSection->fPeak = decoder.sourcePeak();
+    pSection->peaks = decoder.sourcePeaks();
 }
 
 SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
@@ -296,7 +296,7 @@ int SectionedDecode::read(void* dst, int frames, int* status)
             }
             m_vecSpare.push_back(std::move(m_current.bytes));
             m_current = std::move(it->second);
-            m_fPeak = std::max(m_fPeak, m_current.fPeak);
+            m_peaks.widen(m_current.peaks);
             m_mapReady.erase(it);
             ++m_nReading;
             m_nOffset = 0;
@@ -323,10 +323,13 @@ int SectionedDecode::damagedPackets() const
     return m_nDamaged;
 }
 
-float SectionedDecode::sourcePeak() const
+FfmpegDecoder::SourcePeaks SectionedDecode::sourcePeaks() const
 {
     // A decode from the start went through the frames of the sections taken before it as well.
-    return m_pWhole ? std::max(m_fPeak, m_pWhole->sourcePeak()) : m_fPeak;
+    FfmpegDecoder::SourcePeaks peaks = m_peaks;
+    if (m_pWhole)
+        peaks.widen(m_pWhole->sourcePeaks());
+    return peaks;
 }
 
 } // namespace ZADovuzIdida

@@ -41,8 +41,8 @@ public:
     // As FfmpegDecoder::read.
     int read(void* dst, int frames, int* status);
     int damagedPackets() const;
-    // As FfmpegDecoder::sourcePeak, over the frames read.
-    float sourcePeak() const;
+    // As FfmpegDecoder::sourcePeaks, over the frames read.
+    FfmpegDecoder::SourcePeaks sourcePeaks() const;
 
 private:
     struct Section
@@ -50,7 +50,7 @@ private:
         std::vector<char> bytes;
         int frames = 0;
         int status = 0;
-        float fPeak = 0.0f;
+        FfmpegDecoder::SourcePeaks peaks;
         // Of a section of packets: false where it may differ from a decode from the start; the codec's frames of
         // the packets before its first and of its last, to match where two sections meet.
         bool bExact = true;
@@ -128,7 +128,7 @@ private:
     int m_nOffset = 0;
     qint64 m_nFramesOut = 0;
     // Of the sections taken.
-    float m_fPeak = 0.0f;
+    FfmpegDecoder::SourcePeaks m_peaks;
     std::vector<std::thread> m_vecThreads;
     // Once a section could not be taken as it is: the decode from the start the reader goes on with.
     std::unique_ptr<FfmpegDecoder> m_pWhole;
