@@ -8,6 +8,7 @@
 #include <ZADovuzIdida/Native/MediaStatus.h>
 #include <ZADovuzIdida/NativeAudioDecoder.h>
 
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -73,7 +74,60 @@ std::vector<float> referenceF32(const QString& path, const QStringList& filter =
     return result.exitCode == 0 ? samples : std::vector<float>();
 }
 
-// The RMS level in dBFS of path over all its channels, as sox's stats measures it.
+// The frames ffmpeg's decoder gives of the first sound track of path, at its own rate.
+qint64 referenceFrames(const QString& path)
+{
+    const TestKit::ToolResult result =
+        TestKit::runTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "frame=nb_samples",
+                                     "-of", "csv=p=0", path});
+    qint64 frames = 0;
+    for (const QByteArray& line : result.out.split('\n'))
+        frames += line.trimmed().toLongLong();
+    return frames;
+}
+
+// The bytes of a whole file with one kind of damage, cut or addition; kinds as in testEndOfData_data().
+QByteArray endVariant(QByteArray bytes, const QString& kind)
+{
+    const int size = bytes.size();
+    QByteArray noise(65536, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((quint32(i) * 2654435761u) >> 13);
+    const QByteArray id3v1 = "TAG" + QByteArray("Title").leftJustified(30, '\0') +
+                             QByteArray("Artist").leftJustified(30, '\0') +
+                             QByteArray("Album").leftJustified(64, '\0') + '\x0c';
+    if (kind.startsWith("cut"))
+        return bytes.left(int(qint64(size) * kind.mid(3).toInt() / 100));
+    if (kind == "short")
+        return bytes.left(size - 7);
+    if (kind == "zeros" || kind == "noise")
+        return bytes.replace(size * 3 / 10, 65536, kind == "zeros" ? QByteArray(65536, '\0') : noise);
+    if (kind == "zeros-end" || kind == "noise-end")
+        return bytes.replace(size - 1024 - 65536, 65536, kind == "zeros-end" ? QByteArray(65536, '\0') : noise);
+    if (kind == "id3v1")
+        return bytes + id3v1;
+    if (kind == "id3v2") {
+        const QByteArray frame =
+            QByteArray("TIT2") + QByteArray::fromHex("00000006") + QByteArray(2, '\0') + QByteArray("\0Title", 6);
+        return bytes + "ID3" + QByteArray::fromHex("0400") + '\0' + QByteArray::fromHex("00000074") + frame +
+               QByteArray(100, '\0');
+    }
+    if (kind == "ape") {
+        QByteArray item = QByteArray::fromHex("0500000000000000") + QByteArray("Title\0Hello", 11);
+        QByteArray fields(16, '\0');
+        qToLittleEndian<quint32>(2000, fields.data());
+        qToLittleEndian<quint32>(quint32(item.size() + 32), fields.data() + 4);
+        qToLittleEndian<quint32>(1, fields.data() + 8);
+        QByteArray header = "APETAGEX" + fields + QByteArray(8, '\0');
+        qToLittleEndian<quint32>(0xA0000000u, header.data() + 20);
+        return bytes + header + item + "APETAGEX" + fields + QByteArray(8, '\0');
+    }
+    if (kind == "lyrics")
+        return bytes + "LYRICSBEGININD0000210LYR00012[00:01]hello000041LYRICS200" + id3v1;
+    if (kind == "junk")
+        return bytes + noise.left(3000);
+    return bytes;
+}
 double soxRmsLevel(const QString& path)
 {
     const QRegularExpressionMatch match =
@@ -140,6 +194,16 @@ private:
         at = at < 0 ? bytes.size() + at : at;
         bytes = replacement.isEmpty() ? bytes.left(int(at)) : bytes.replace(int(at), replacement.size(), replacement);
         QVERIFY(MediaKit::writeFile(path(name), bytes));
+    }
+
+    // Six seconds of music and noise as a 24-bit WAV, once.
+    QString endSource()
+    {
+        if (!QFile::exists(path("end-source.wav")))
+            ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=6",
+                    "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=6:seed=7", "-filter_complex",
+                    "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", "-c:a", "pcm_s24le", path("end-source.wav")});
+        return "end-source.wav";
     }
 
     static void ffmpeg(const QStringList& args) { QVERIFY2(MediaKit::ffmpeg(args), qPrintable(args.join(' '))); }
@@ -797,6 +861,161 @@ private slots:
         QVERIFY(samples.size() > size_t(2 * 100 * 44100));
         if (outcome == "whole")
             QCOMPARE(samples.size(), referenceF32(path(file)).size());
+    }
+
+    void testEndOfData_data()
+    {
+        QTest::addColumn<QString>("file");
+        // "none": no line; "cut" or "damaged": told so and no more; "fails": an error.
+        QTest::addColumn<QString>("outcome");
+        const QString video = "testsrc=size=160x120:rate=25:duration=6";
+        const struct
+        {
+            const char* name;
+            const char* file;
+            QStringList args;
+        } formats[] = {
+            {"MP3 CBR", "end.mp3", {"-b:a", "192k"}},
+            {"MP3 VBR", "end-vbr.mp3", {"-q:a", "2"}},
+            {"MP3 without a length header", "end-bare.mp3", {"-b:a", "192k", "-write_xing", "0"}},
+            {"FLAC", "end.flac", {}},
+            {"16-bit WAV", "end16.wav", {"-c:a", "pcm_s16le"}},
+            {"24-bit WAV", "end24.wav", {"-c:a", "pcm_s24le"}},
+            {"AIFF", "end.aiff", {}},
+            {"Ogg Vorbis", "end.ogg", {"-q:a", "8"}},
+            {"M4A, index at the front", "end.m4a", {"-b:a", "256k", "-movflags", "+faststart"}},
+            {"MP4 video", "end.mp4", {"-f", "lavfi", "-i", video, "-shortest", "-b:a", "256k", "-c:a", "aac"}},
+            {"Matroska video", "end.mkv", {"-f", "lavfi", "-i", video, "-shortest", "-c:a", "libvorbis", "-q:a", "8"}},
+            {"bare AAC", "end.aac", {"-b:a", "256k"}},
+        };
+        const struct
+        {
+            const char* kind;
+            const char* name;
+            const char* outcome;
+        } kinds[] = {{"whole", "whole", "none"},
+                     {"cut10", "cut at 10 %", "cut"},
+                     {"cut50", "cut at 50 %", "cut"},
+                     {"cut99", "cut at 99 %", "cut"},
+                     {"short", "7 bytes short", "cut"},
+                     {"zeros", "64 KiB of zeros at 30 %", "damaged"},
+                     {"noise", "64 KiB of noise at 30 %", "damaged"},
+                     {"zeros-end", "64 KiB of zeros ending 1 KiB before the end", "damaged"},
+                     {"noise-end", "64 KiB of noise ending 1 KiB before the end", "damaged"},
+                     {"id3v1", "ID3v1 tag appended", "none"},
+                     {"id3v2", "ID3v2 tag appended", "none"},
+                     {"ape", "APE tag appended", "none"},
+                     {"lyrics", "Lyrics3 and ID3v1 tags appended", "none"},
+                     {"junk", "3000 bytes of junk appended", "none"}};
+        // What differs from a file that is whole, cut or damaged: a PCM file's damage is sound; an Ogg file cut
+        // before its first sound, or damaged, fails; an MP4 with its index at the end can not be read once
+        // cut, and its last bytes are of the index, as a Matroska file's are of its cues; with no length, what does
+        // not decode at an MP3's end is taken for junk.
+        const QHash<QString, QString> exceptions{
+            {"end16.wav zeros", "none"},        {"end16.wav noise", "none"},       {"end16.wav zeros-end", "none"},
+            {"end16.wav noise-end", "none"},    {"end24.wav zeros", "none"},       {"end24.wav noise", "none"},
+            {"end24.wav zeros-end", "none"},    {"end24.wav noise-end", "none"},   {"end.aiff zeros", "none"},
+            {"end.aiff noise", "none"},         {"end.aiff zeros-end", "none"},    {"end.aiff noise-end", "none"},
+            {"end.ogg cut10", "fails"},         {"end.ogg zeros", "fails"},        {"end.ogg noise", "fails"},
+            {"end.ogg zeros-end", "fails"},     {"end.ogg noise-end", "fails"},    {"end.mp4 cut10", "fails"},
+            {"end.mp4 cut50", "fails"},         {"end.mp4 cut99", "fails"},        {"end.mp4 short", "none"},
+            {"end.mp4 zeros-end", "fails"},     {"end.mp4 noise-end", "fails"},    {"end.mkv short", "none"},
+            {"end-bare.mp3 zeros-end", "none"}, {"end-bare.mp3 noise-end", "none"}};
+        for (const auto& format : formats) {
+            const QString whole = path(format.file);
+            if (!QFile::exists(whole)) {
+                const QStringList input = format.args.mid(0, format.args.indexOf("-shortest") > 0 ? 4 : 0);
+                ffmpeg(input + QStringList{"-i", path(endSource())} + format.args.mid(input.size()) +
+                       QStringList{whole});
+            }
+            for (const auto& kind : kinds) {
+                const QString name = QString("%1-%2").arg(kind.kind, format.file);
+                QVERIFY(MediaKit::writeFile(path(name), endVariant(MediaKit::readAll(whole), kind.kind)));
+                QTest::addRow("%s, %s", format.name, kind.name)
+                    << name << exceptions.value(QString("%1 %2").arg(format.file, kind.kind), kind.outcome);
+            }
+        }
+        // FLAC written into a pipe declares no length.
+        const TestKit::ToolResult piped =
+            TestKit::runTool("ffmpeg", {"-v", "error", "-i", path(endSource()), "-f", "flac", "-"});
+        QCOMPARE(piped.exitCode, 0);
+        for (const char* kind : {"whole", "cut50", "short", "zeros-end", "id3v1", "junk"}) {
+            const QString name = QString("%1-piped.flac").arg(kind);
+            QVERIFY(MediaKit::writeFile(path(name), endVariant(piped.out, kind)));
+            QTest::addRow("FLAC without its length, %s", kind)
+                << name
+                << (QString(kind) == "whole" || QString(kind) == "id3v1" || QString(kind) == "junk" ? "none"
+                    : QString(kind) == "zeros-end"                                                  ? "damaged"
+                                                                                                    : "cut");
+        }
+        // A WAV written before its length was known declares a placeholder: nothing; one past 2 GiB - 8 KiB is
+        // taken for one. A length below that is true, and the file is cut short.
+        const QByteArray wav = MediaKit::readAll(path("end16.wav"));
+        const int data = wav.indexOf("data");
+        QVERIFY(data > 0);
+        for (const quint32 size : {0x7FFFF000u, 0x7FFFFFFFu, 0x7FFFE000u, 0x7FFFDFFFu}) {
+            QByteArray placeholder = wav;
+            qToLittleEndian<quint32>(size, placeholder.data() + data + 4);
+            qToLittleEndian<quint32>(size + quint32(data), placeholder.data() + 4);
+            const bool bTrue = size < 0x7FFFE000u;
+            for (const bool bCut : {false, true}) {
+                const QString name = QString("%1%2.wav").arg(bCut ? "cut-" : "").arg(size, 0, 16);
+                QVERIFY(MediaKit::writeFile(path(name), bCut ? placeholder.left(wav.size() / 2 / 4 * 4) : placeholder));
+                QTest::addRow("WAV declaring 0x%x bytes%s", size, bCut ? ", cut at 50 %" : "")
+                    << name << (bTrue ? "cut" : "none");
+            }
+        }
+        // RF64 keeps its length in its ds64 chunk, with a count of frames that may be left 0.
+        ffmpeg({"-i", path(endSource()), "-c:a", "pcm_s16le", "-rf64", "always", path("end.rf64.wav")});
+        QByteArray rf64 = MediaKit::readAll(path("end.rf64.wav"));
+        const int ds64 = rf64.indexOf("ds64");
+        QVERIFY(ds64 > 0);
+        for (const bool bCounted : {true, false}) {
+            if (!bCounted)
+                qToLittleEndian<quint64>(0, rf64.data() + ds64 + 24);
+            for (const char* kind : {"whole", "cut50", "short"}) {
+                const QString name = QString("%1-%2.rf64.wav").arg(kind).arg(bCounted);
+                QVERIFY(MediaKit::writeFile(path(name), endVariant(rf64, kind)));
+                QTest::addRow("RF64 WAV%s, %s", bCounted ? "" : " counting no frames", kind)
+                    << name << (QString(kind) == "whole" ? "none" : "cut");
+            }
+        }
+        // WavPack's demuxer fails on a tag after the sound, which reached its length, and on a block header damaged
+        // before it.
+        ffmpeg({"-i", path(endSource()), path("end.wv")});
+        QByteArray wavPack = MediaKit::readAll(path("end.wv"));
+        QVERIFY(MediaKit::writeFile(path("end-tagged.wv"), endVariant(wavPack, "id3v1")));
+        QTest::newRow("WavPack, ID3v1 tag appended") << "end-tagged.wv"
+                                                     << "none";
+        const int block = wavPack.indexOf("wvpk", wavPack.size() * 3 / 10);
+        QVERIFY(block > 0);
+        QVERIFY(MediaKit::writeFile(path("broken-block.wv"), wavPack.replace(block, 64, QByteArray(64, '\0'))));
+        QTest::newRow("WavPack, a block header of zeros at 30 %") << "broken-block.wv"
+                                                                  << "fails";
+        // A sound track shorter than its video is whole.
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=8", "-i", path(endSource()), "-c:a",
+                "libvorbis", path("short-track.mkv")});
+        QTest::newRow("Matroska video, sound track shorter than the video") << "short-track.mkv"
+                                                                            << "none";
+    }
+
+    // At the end of its data a file is told cut short where the data ends inside a packet, or before the length the
+    // file declares where the file ends with it; damaged where packets read whole do not decode or the data stops
+    // early while the file goes on; neither where a tag or junk follows the sound. It decodes as ffmpeg decodes it.
+    void testEndOfData()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, outcome);
+        NativeAudioDecoder decoder;
+        QSignalSpy errors(&decoder, SIGNAL(error(QString)));
+        const std::vector<float> samples = decodeAll(decoder, path(file), 44100, 32, 2);
+        QVERIFY2((errors.count() > 0) == (outcome == "fails"),
+                 qPrintable(errors.isEmpty() ? QString() : errors.first().first().toString()));
+        if (outcome == "fails")
+            return;
+        QCOMPARE(decoder.cutShort(), outcome == "cut");
+        QCOMPARE(decoder.damagedPackets() > 0, outcome == "damaged");
+        QCOMPARE(qint64(samples.size() / 2), referenceFrames(path(file)));
     }
 
     void testReadFailure_data()

@@ -1,8 +1,10 @@
 #include "FfmpegDecoder.h"
 
+#include "ContainerCut.h"
 #include "DenormalsOff.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
+#include "StreamsGoOn.h"
 #include "WaveDataChunk.h"
 
 #include <QFile>
@@ -45,6 +47,8 @@ bool plausibleChannels(int channels) { return channels >= 1 && channels <= Ffmpe
 constexpr qint64 ShortEndToleranceMs = 250;
 // Demuxers whose packets' timestamps only count the packets read: MPEG audio frames tell no position of their own.
 const char* const CountedPositions[] = {"mp3"};
+// Demuxers of bare streams, whose packets a parser cuts from the bytes wherever it finds a frame's header.
+const char* const BareStreams[] = {"mp3", "aac", "flac", "ac3", "eac3"};
 // Where a range's first frame lies after its start, decoding enters this much earlier, then twice as much each time.
 constexpr qint64 RangeBackOffMs = 1000;
 
@@ -74,6 +78,8 @@ bool isLoneStream(const AVFormatContext* format, int index)
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+int64_t packetEnd(const AVPacket* packet) { return packet->pos >= 0 ? packet->pos + packet->size : -1; }
 
 uint64_t layoutMask(const AVChannelLayout& layout)
 {
@@ -125,9 +131,10 @@ int FfmpegDecoder::openFile()
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
-    m_bCountedPositions =
-        std::any_of(std::begin(CountedPositions), std::end(CountedPositions),
-                    [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; });
+    const auto isDemuxer = [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; };
+    m_bCountedPositions = std::any_of(std::begin(CountedPositions), std::end(CountedPositions), isDemuxer);
+    m_trail.reset(m_pFormat->streams[m_nStream], std::any_of(std::begin(BareStreams), std::end(BareStreams), isDemuxer),
+                  avio_size(m_pFormat->pb));
     findDeclaredLength();
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
@@ -232,8 +239,9 @@ void FfmpegDecoder::close()
     m_nLastPacketPos = -1;
     m_bCountedPositions = false;
     m_nFirstPacketPos = -1;
-    m_nPacketsEnd = -1;
-    m_nFedEndByBytes = -1;
+    m_nSentEnd = -1;
+    m_nDecodedEnd = -1;
+    m_bSentDecoded = false;
     m_nRangeFrom = 0;
     m_nRangeTo = -1;
     m_nClock = 0;
@@ -241,8 +249,8 @@ void FfmpegDecoder::close()
     m_bEntering = false;
     m_bPastRange = false;
     m_nDamageSinceFrame = 0;
-    m_bEndsInPacket = false;
     m_bDataCut = false;
+    m_bCutShort = false;
     m_nTrailingFailure = 0;
     m_bFed = false;
     m_vecFeed.clear();
@@ -264,12 +272,12 @@ qint64 FfmpegDecoder::declaredFrames() const
 qint64 FfmpegDecoder::endByBytes() const
 {
     const int64_t bitRate = isOpen() ? m_pFormat->streams[m_nStream]->codecpar->bit_rate : 0;
-    if (m_nFirstPacketPos < 0 || bitRate <= 0)
+    if (!m_bCountedPositions || m_nFirstPacketPos < 0 || m_nDecodedEnd < 0 || bitRate <= 0)
         return -1;
-    return av_rescale(m_nPacketsEnd - m_nFirstPacketPos, 8 * int64_t(m_nRate), bitRate);
+    return av_rescale(m_nDecodedEnd - m_nFirstPacketPos, 8 * int64_t(m_nRate), bitRate);
 }
 
-qint64 FfmpegDecoder::dataEnd() const { return std::max({m_nDataEnd, endByBytes(), m_nFedEndByBytes}); }
+qint64 FfmpegDecoder::dataEnd() const { return std::max(m_nDataEnd, endByBytes()); }
 
 bool FfmpegDecoder::endsEarly() const
 {
@@ -278,14 +286,78 @@ bool FfmpegDecoder::endsEarly() const
     return declared >= 0 && end >= 0 && end + endMargin() < declared;
 }
 
-qint64 FfmpegDecoder::endMargin() const
+qint64 FfmpegDecoder::endMargin(bool bCut) const
 {
     // A lossless stream ends on the length it declares, within the rounding of a resampled position.
     if (m_bLengthExact)
-        return m_nRate / std::max(m_pCodec->sample_rate, 1) + 1;
+        return m_pCodec->sample_rate == m_nRate ? 0 : m_nRate / std::max(m_pCodec->sample_rate, 1) + 1;
     const qint64 clean = qint64(m_nRate) * ShortEndToleranceMs / 1000;
-    // Where the last packets are broken, by no more than the padding that a frame may end with.
-    return m_bEndsInPacket || m_bDataCut ? std::min(m_nLongestFrame, clean) : clean;
+    // Where the file is cut short, by no more than the padding that a frame may end with.
+    return bCut ? std::min(m_nLongestFrame, clean) : clean;
+}
+
+void FfmpegDecoder::judgeEnd()
+{
+    const int trailing = m_nDamageSinceFrame;
+    m_nDamageSinceFrame = 0;
+    const char* demuxer = m_pFormat->iformat->name;
+    // The data ends inside its last packet, as a file cut short leaves it, right after one that decoded; inside one
+    // the demuxer could not read, or one that the index places after it and past the end: what did not decode
+    // before is damage.
+    const bool bBrokenLast = m_trail.brokenLast() && trailing <= 1;
+    if (bBrokenLast || m_bDataCut || (trailing == 0 && m_trail.frameBegunAfterLast(m_strPath)) ||
+        indexAfterLast(false) || (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath))) {
+        m_bCutShort = true;
+        m_nDamagedPackets += bBrokenLast ? 0 : trailing;
+        return;
+    }
+    // A Matroska segment the file ends inside of declares a length for each of its streams.
+    const bool bSegmentCut = std::strcmp(demuxer, "matroska,webm") == 0 && matroskaSegmentCut(m_strPath);
+    qint64 declared = declaredFrames();
+    if (declared < 0 && bSegmentCut && m_pFormat->duration > 0 &&
+        m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        const int64_t before =
+            m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
+        declared = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, AVRational{1, m_nRate});
+    }
+    const qint64 end = dataEnd();
+    const bool bShortOfLength = declared >= 0 && end >= 0 && end + endMargin(bSegmentCut) < declared;
+    // Packets that did not decode after the last that did: what follows the sound where it reached its length; else
+    // the beginning of a frame that the file ends inside of, or damage; with no length, what is no frame of the
+    // stream is a tag or junk after it.
+    if (trailing > 0 && !m_bSentDecoded) {
+        if (declared >= 0 && !bShortOfLength)
+            return;
+        if (trailing == 1 && m_trail.lastAtFileEnd() && m_trail.lastMayBeCut())
+            m_bCutShort = true;
+        else if (declared >= 0 || m_trail.lastFramed())
+            m_nDamagedPackets += trailing;
+        return;
+    }
+    // Data that decoded to its end, but for what its last packet holds after its frames, before the length it
+    // declares: cut short where the file ends with it, else lost to damage while the file goes on; so is one of
+    // several streams where all end before the container.
+    if (bShortOfLength) {
+        if ((m_trail.lastAtFileEnd() && !m_trail.lastOversized()) || bSegmentCut)
+            m_bCutShort = true;
+        else
+            ++m_nDamagedPackets;
+    } else if (declared < 0 && streamsStopEarly(end)) {
+        ++m_nDamagedPackets;
+    }
+}
+
+bool FfmpegDecoder::streamsStopEarly(qint64 end) const
+{
+    if (end < 0 || m_pFormat->duration <= 0 || m_pFormat->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+        isLoneStream(m_pFormat, m_nStream))
+        return false;
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const int64_t streamStart =
+        stream->start_time == AV_NOPTS_VALUE ? 0 : av_rescale_q(stream->start_time, stream->time_base, AV_TIME_BASE_Q);
+    const int64_t formatStart = m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : m_pFormat->start_time;
+    const int64_t streamEnd = streamStart + av_rescale(end, AV_TIME_BASE, m_nRate) + ShortEndToleranceMs * 1000;
+    return streamEnd < formatStart + m_pFormat->duration && !anyStreamGoesOn(m_strPath, streamEnd);
 }
 
 bool FfmpegDecoder::cutsExactly() const
@@ -403,7 +475,12 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
     const qint64 position = framePosition(frame);
     if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT))
         countDamaged(position);
+    // Frames lost inside the stream, as a demuxer that skips damaged data leaves a leap in the timestamps.
+    if (position >= 0 && m_nClock > 0 && position - m_nClock > qint64(m_nRate) * ShortEndToleranceMs / 1000)
+        countDamaged(m_nClock);
     settleDamage();
+    m_nDecodedEnd = m_nSentEnd;
+    m_bSentDecoded = true;
     if (m_nRangeTo >= 0) {
         if (m_bEntering) {
             m_bEntering = false;
@@ -549,8 +626,7 @@ int FfmpegDecoder::decodeMore()
         if (rc == AVERROR_EOF) {
             if (m_pResampler)
                 drainResampler();
-            m_bEndsInPacket = m_nDamageSinceFrame > 0;
-            m_nDamageSinceFrame = 0;
+            judgeEnd();
             m_bDecoderDone = true;
             return 0;
         }
@@ -579,8 +655,12 @@ int FfmpegDecoder::decodeMore()
         if (rc < 0)
             return rc;
         // A damaged packet is dropped by the decoder; decoding goes on with the next one.
-        if (m_pPacket->stream_index == m_nStream && avcodec_send_packet(m_pCodec, m_pPacket) == AVERROR_INVALIDDATA)
-            countDamaged(m_nClock);
+        if (m_pPacket->stream_index == m_nStream) {
+            m_nSentEnd = packetEnd(m_pPacket);
+            m_bSentDecoded = false;
+            if (avcodec_send_packet(m_pCodec, m_pPacket) == AVERROR_INVALIDDATA)
+                countDamaged(m_nClock);
+        }
         av_packet_unref(m_pPacket);
     }
 }
@@ -597,7 +677,7 @@ int FfmpegDecoder::readFrame()
     if (!pb || (rc != AVERROR_EOF && pb->error != 0))
         return rc;
     // The stream stops where its index goes on within the file, as a packet placed past the end leaves it: damage.
-    if (dataGoesOn())
+    if (indexAfterLast(true))
         return AVERROR_INVALIDDATA;
     if (rc == AVERROR_EOF)
         return rc;
@@ -614,14 +694,12 @@ void FfmpegDecoder::notePacket(const AVPacket* packet)
 {
     m_nLastPacketTs = packet->dts;
     m_nLastPacketPos = packet->pos;
-    if (!m_bCountedPositions || packet->pos < 0)
-        return;
-    if (m_nFirstPacketPos < 0)
+    m_trail.note(packet);
+    if (m_nFirstPacketPos < 0 && packet->pos >= 0)
         m_nFirstPacketPos = packet->pos;
-    m_nPacketsEnd = std::max(m_nPacketsEnd, packet->pos + packet->size);
 }
 
-bool FfmpegDecoder::dataGoesOn() const
+bool FfmpegDecoder::indexAfterLast(bool bWithin) const
 {
     AVStream* stream = m_pFormat->streams[m_nStream];
     const int64_t size = avio_size(m_pFormat->pb);
@@ -635,7 +713,7 @@ bool FfmpegDecoder::dataGoesOn() const
     const int count = avformat_index_get_entries_count(stream);
     for (int i = last + 1; i < count; ++i) {
         entry = avformat_index_get_entry(stream, i);
-        if (entry->pos >= 0 && entry->pos + entry->size <= size)
+        if (entry->pos >= 0 && (entry->pos + entry->size <= size) == bWithin)
             return true;
     }
     return false;
@@ -665,7 +743,11 @@ int FfmpegDecoder::takeFed()
         m_pCapture = &m_vecEnded;
     else
         m_pCapture = nullptr;
-    const int rc = avcodec_send_packet(m_pCodec, m_vecFeed[index].get());
+    const AVPacket* packet = m_vecFeed[index].get();
+    m_trail.note(packet);
+    m_nSentEnd = packetEnd(packet);
+    m_bSentDecoded = false;
+    const int rc = avcodec_send_packet(m_pCodec, packet);
     m_vecFeed[index].reset();
     if (rc == AVERROR_INVALIDDATA)
         countDamaged(m_nClock);
@@ -724,7 +806,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
 }
 
 int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked,
-                                 bool bFileEnds, qint64 nEndByBytes)
+                                 bool bFileEnds, ReadEnd readEnd)
 {
     if (!isOpen() || !m_pFifo)
         return kStatusUnspecified;
@@ -739,7 +821,8 @@ int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets,
     m_nFirstKept = nFirstKept;
     m_nChecked = size_t(std::max(nChecked, 0));
     m_bFeedEndsFile = bFileEnds;
-    m_nFedEndByBytes = nEndByBytes;
+    m_nFirstPacketPos = readEnd.nFirstPacketPos;
+    m_bDataCut = bFileEnds && readEnd.bDataCut;
     m_bKeeping = nFirstKept == 0;
     m_bFedExactly = true;
     m_pCapture = nullptr;
@@ -769,7 +852,7 @@ int FfmpegDecoder::read(void* dst, int frames, int* status)
         if (status && m_bInputDone) {
             if (m_nTrailingFailure != 0 && (declaredFrames() < 0 || endsEarly()))
                 *status = m_nTrailingFailure;
-            else if (endsEarly())
+            else if (m_bCutShort)
                 *status = kStatusTruncated;
         }
         return 0;
@@ -810,14 +893,16 @@ void FfmpegDecoder::restartOutput()
     m_nRangeTo = -1;
     m_nClock = -1;
     m_nDamageSinceFrame = 0;
-    m_bEndsInPacket = false;
     m_bDataCut = false;
+    m_bCutShort = false;
     m_nTrailingFailure = 0;
     m_nDataEnd = -1;
     m_nLastPacketPos = -1;
     m_nFirstPacketPos = -1;
-    m_nPacketsEnd = -1;
-    m_nFedEndByBytes = -1;
+    m_nSentEnd = -1;
+    m_nDecodedEnd = -1;
+    m_bSentDecoded = false;
+    m_trail.clear();
 }
 
 bool FfmpegDecoder::seekStream(int64_t timestamp)

@@ -1,6 +1,8 @@
 #pragma once
 // Decode engine: any file with an audio stream to interleaved stereo S16, S32 or floats at a chosen rate.
 
+#include "PacketTrail.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -48,12 +50,13 @@ public:
     // The rate of the open stream as the file declares it; 0 without a file.
     int sourceRate() const;
 
-    // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet is
-    // skipped and counted; a read or demux error ends the stream and is left in *status (0 otherwise), as does a
-    // packet the demuxer could not read where the data ended while the index places more of the stream within the
-    // file. At the end of the file, *status is kStatusTruncated where the data ends before the length the file
-    // declares: by its position, where frames lost inside the stream do not count; clearly before, or at all where
-    // the last packets could not be decoded or read, as a file cut inside a packet ends (those are not counted).
+    // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet, one read
+    // whole that does not decode, is skipped and counted wherever it lies, as is a leap in the timestamps; a read or
+    // demux error ends the stream and is left in *status (0 otherwise), as does a packet the demuxer could not read
+    // where the data ended while the index places more of the stream within the file. At the end of the file,
+    // *status is kStatusTruncated where the data ends inside a packet, or before the length the file declares
+    // where the file ends with it; data that stops before its length while the file goes on is damage, and what
+    // follows the length or the last packet that is no frame of the stream is a tag or junk.
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
@@ -85,9 +88,6 @@ public:
     bool endedInRange() const { return m_bDecoderDone && !m_bPastRange; }
     // The length the file declares, in output frames; -1 when it declares none it knows exactly.
     qint64 declaredFrames() const;
-    // Where the packets read end by their bytes at the stream's bit rate, in output frames from the first, where the
-    // demuxer only counts the packets' positions (MPEG audio), which bytes lost to damage do not move; -1 otherwise.
-    qint64 endByBytes() const;
     // True when the open stream decodes at the output rate to the same frames wherever it is entered by seek():
     // PCM or FLAC, not resampled, of a length its stream declares.
     bool cutsExactly() const;
@@ -118,12 +118,20 @@ public:
     // The next packet of the open stream as read() would decode it; none at the end (*status 0) or on a read
     // error (*status that error).
     Packet readPacket(int* status);
+    // What a reader of packets knows of their end that the packets do not carry: where the first began, and whether
+    // the demuxer failed on a packet the data ended inside of.
+    struct ReadEnd
+    {
+        qint64 nFirstPacketPos = -1;
+        bool bDataCut = false;
+    };
+    ReadEnd readEnd() const { return {m_nFirstPacketPos, m_bDataCut}; }
     // From here on the stream is what a fresh decoder makes of packets: the frames it gives after each from
-    // nFirstKept on; with bFileEnds it is flushed after the last, as at the end of the file, whose packets end at
-    // nEndByBytes as endByBytes() of their reader tells. The frames given after the nChecked packets before
-    // nFirstKept and after the last nChecked are kept for enteredFrames() and endedFrames(). Returns 0 or a status.
+    // nFirstKept on; with bFileEnds it is flushed after the last, as at the end of the file, which their reader
+    // tells of as readEnd. The frames given after the nChecked packets before nFirstKept and after the last nChecked
+    // are kept for enteredFrames() and endedFrames(). Returns 0 or a status.
     int decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked, bool bFileEnds,
-                      qint64 nEndByBytes = -1);
+                      ReadEnd readEnd);
     // After decodePackets: false where the frames kept may differ from those of a decode from the start, because one
     // needed resampling, whose state the frames before would have set, or decoding failed before the first kept.
     bool fedExactly() const { return m_bFedExactly; }
@@ -147,14 +155,24 @@ private:
     int readFrame();
     // Notes where a packet of the stream lies and ends.
     void notePacket(const AVPacket* packet);
-    // The index places a packet of the stream after the last one read within the file.
-    bool dataGoesOn() const;
-    // Where the data read ended, in output frames from the stream's start; -1 when unknown.
+    // The index places a packet of the stream after the last one read: whole within the file where bWithin, else
+    // reaching past its end.
+    bool indexAfterLast(bool bWithin) const;
+    // Where the packets that decoded end by their bytes at the stream's bit rate, in output frames from the first,
+    // where the demuxer only counts the packets' positions (MPEG audio), which bytes lost to damage do not move; -1
+    // otherwise.
+    qint64 endByBytes() const;
+    // Where the data that decoded ended, in output frames from the stream's start; -1 when unknown.
     qint64 dataEnd() const;
     // At the end of the file: the data ends before the length the file declares, by more than endMargin().
     bool endsEarly() const;
-    // How far before its declared length a whole stream may end, in output frames.
-    qint64 endMargin() const;
+    // How far before its declared length a whole stream may end, in output frames; less where the file is known to
+    // be cut short.
+    qint64 endMargin(bool bCut = false) const;
+    // At the end of the data: whether the file was cut short, and what of the packets after the last frame is damage.
+    void judgeEnd();
+    // The stream ended at end, clearly before the length its container declares for all, and so did every other.
+    bool streamsStopEarly(qint64 end) const;
     // Moves to the frame at or before timestamp (stream time base, from the stream's start); false where the
     // container cannot.
     bool seekStream(int64_t timestamp);
@@ -198,14 +216,18 @@ private:
     qint64 m_nDataEnd = -1;
     // The longest frame decoded, in output frames.
     qint64 m_nLongestFrame = 0;
-    // Of the packets read: where the last lies and its timestamp; where the first began and the last ended, where
-    // the demuxer only counts positions; the end by bytes a reader of the packets fed told.
+    // Of the packets read: where the last lies and its timestamp; where the first began, where the demuxer only
+    // counts positions, and where the last sent to the codec and the last a frame came after end.
     int64_t m_nLastPacketPos = -1;
     int64_t m_nLastPacketTs = 0;
     bool m_bCountedPositions = false;
     int64_t m_nFirstPacketPos = -1;
-    int64_t m_nPacketsEnd = -1;
-    qint64 m_nFedEndByBytes = -1;
+    int64_t m_nSentEnd = -1;
+    int64_t m_nDecodedEnd = -1;
+    // A frame came after the last packet sent to the codec.
+    bool m_bSentDecoded = false;
+    // The last packets of the stream, read or fed, as they tell where the data ends.
+    PacketTrail m_trail;
     // The range decodeRange set, in output frames; m_nRangeTo -1 without one.
     qint64 m_nRangeFrom = 0;
     qint64 m_nRangeTo = -1;
@@ -215,11 +237,12 @@ private:
     qint64 m_nEntryAt = -1;
     bool m_bEntering = false;
     bool m_bPastRange = false;
-    // Damaged packets since the last frame; at the end of the data they are where the file was cut.
+    // Damaged packets since the last frame; at the end of the data judgeEnd() tells what they are.
     int m_nDamageSinceFrame = 0;
-    bool m_bEndsInPacket = false;
     // The demuxer failed on a packet the data ended inside of, without a read error.
     bool m_bDataCut = false;
+    // Judged at the end of the data: the file was cut short.
+    bool m_bCutShort = false;
     // The demuxer failed before the data ended, without a read error; the stream ended there.
     int m_nTrailingFailure = 0;
     int m_nDamagedPackets = 0;

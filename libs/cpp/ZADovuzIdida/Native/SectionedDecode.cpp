@@ -169,7 +169,7 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
         if (!packet.pPacket) {
             m_bDemuxEnded = true;
             cut.bFileEnds = cut.status == 0;
-            cut.nEndByBytes = m_demuxer.endByBytes();
+            cut.readEnd = m_demuxer.readEnd();
             break;
         }
         // A section holds no more frames than its length, but one packet at least.
@@ -203,7 +203,7 @@ void SectionedDecode::decodeCut(FfmpegDecoder& decoder, Cut cut, Section* pSecti
 {
     const int demuxStatus = cut.status;
     fill(decoder,
-         decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds, cut.nEndByBytes),
+         decoder.decodePackets(std::move(cut.packets), cut.nFirstKept, CheckedPackets, cut.bFileEnds, cut.readEnd),
          pSection);
     if (pSection->status == 0)
         pSection->status = demuxStatus;

@@ -63,8 +63,8 @@ private:
         std::vector<std::shared_ptr<AVPacket>> packets;
         size_t nFirstKept = 0;
         bool bFileEnds = false;
-        // Where the file ends with the section: where its packets end by their bytes, as the reader tells.
-        qint64 nEndByBytes = -1;
+        // Where the file ends with the section: what the reader tells of the end.
+        FfmpegDecoder::ReadEnd readEnd;
         bool bRenewed = false;
         int status = 0;
     };

@@ -8,6 +8,9 @@ namespace ZADovuzIdida {
 namespace {
 
 constexpr quint32 UndeclaredSize = 0xFFFFFFFFu;
+// A size a writer leaves before it knows the length (0x7FFFF000, 0x7FFFFFFF), as when it writes into a pipe: a
+// RIFF file of such a data chunk is too long for the readers it is written for to hold whole.
+constexpr quint32 PlaceholderSizes = 0x7FFFE000u;
 // Chunks looked through before the data chunk.
 constexpr int MostChunks = 256;
 
@@ -29,8 +32,9 @@ qint64 waveDataBytes(const QString& path)
             return -1;
         const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
         if (header.left(4) == "data") {
-            const qint64 bytes = size == UndeclaredSize ? nLongSize : qint64(size);
-            return bytes > 0 && bytes != qint64(UndeclaredSize) ? bytes : -1;
+            if (size == UndeclaredSize)
+                return nLongSize > 0 ? nLongSize : -1;
+            return size > 0 && size < PlaceholderSizes ? qint64(size) : -1;
         }
         if (header.left(4) == "ds64") {
             const QByteArray sizes = file.read(16);

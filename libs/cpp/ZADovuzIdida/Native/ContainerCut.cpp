@@ -1,0 +1,137 @@
+#include "ContainerCut.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavutil/crc.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ZADovuzIdida {
+
+namespace {
+
+// An Ogg page: its fixed header, up to 255 lacing values and up to 255 x 255 bytes of data.
+constexpr int OggHeaderBytes = 27;
+constexpr int OggMostPageBytes = OggHeaderBytes + 255 + 255 * 255;
+// Top-level Matroska elements looked through for the segment.
+constexpr int MatroskaHeadBytes = 4096;
+constexpr quint32 EbmlHeaderId = 0x1A45DFA3;
+constexpr quint32 SegmentId = 0x18538067;
+
+// The length of the Ogg page that begins at data[at], read from its header and lacing values; -1 where they are not
+// all within size.
+qint64 oggPageBytes(const uchar* data, qint64 size, qint64 at)
+{
+    if (at + OggHeaderBytes > size)
+        return -1;
+    const int segments = data[at + 26];
+    if (at + OggHeaderBytes + segments > size)
+        return -1;
+    qint64 bytes = OggHeaderBytes + segments;
+    for (int i = 0; i < segments; ++i)
+        bytes += data[at + OggHeaderBytes + i];
+    return bytes;
+}
+
+bool oggPageSound(const uchar* data, qint64 at, qint64 bytes)
+{
+    std::vector<uchar> page(data + at, data + at + bytes);
+    std::memset(page.data() + 22, 0, 4);
+    // FFmpeg's table of this checksum gives it with its bytes in the order the page stores them.
+    const quint32 stored = quint32(data[at + 22]) << 24 | quint32(data[at + 23]) << 16 | quint32(data[at + 24]) << 8 |
+                           quint32(data[at + 25]);
+    return av_crc(av_crc_get_table(AV_CRC_32_IEEE), 0, page.data(), page.size()) == stored;
+}
+
+bool isOggCapture(const uchar* data, qint64 size, qint64 at)
+{
+    return at + 5 <= size && std::memcmp(data + at, "OggS", 4) == 0 && data[at + 4] == 0;
+}
+
+// The last whole page of the tail, by its checksum, is followed by the beginning of a page that runs past the end.
+bool oggCutShort(QFile& file)
+{
+    const qint64 size = file.size();
+    const qint64 from = std::max<qint64>(0, size - 2 * OggMostPageBytes);
+    if (!file.seek(from))
+        return false;
+    const QByteArray tail = file.read(size - from);
+    const auto* data = reinterpret_cast<const uchar*>(tail.constData());
+    const qint64 n = tail.size();
+    for (qint64 at = n - 4; at >= 0; --at) {
+        if (!isOggCapture(data, n, at))
+            continue;
+        const qint64 bytes = oggPageBytes(data, n, at);
+        if (bytes < 0 || at + bytes > n || !oggPageSound(data, at, bytes))
+            continue;
+        // What follows it: nothing, a tag or junk, or the beginning of a page.
+        const qint64 next = at + bytes;
+        const qint64 left = n - next;
+        if (left == 0 || std::memcmp(data + next, "OggS", size_t(std::min<qint64>(left, 4))) != 0)
+            return false;
+        const qint64 nextBytes = oggPageBytes(data, n, next);
+        return nextBytes < 0 || next + nextBytes > n;
+    }
+    return false;
+}
+
+// A Matroska element ID or size: its length by the leading zeros of its first byte; the size's value without its
+// marker, all ones meaning unknown (-1).
+bool readVint(const uchar* data, int size, int* at, bool bId, qint64* value)
+{
+    if (*at >= size || data[*at] == 0)
+        return false;
+    int length = 1;
+    while (!(data[*at] & (0x80 >> (length - 1))))
+        ++length;
+    if (*at + length > size)
+        return false;
+    quint64 v = bId ? data[*at] : data[*at] & (0xFF >> length);
+    bool bAllOnes = v == quint64(0xFF >> length);
+    for (int i = 1; i < length; ++i) {
+        v = (v << 8) | data[*at + i];
+        bAllOnes = bAllOnes && data[*at + i] == 0xFF;
+    }
+    *at += length;
+    *value = !bId && bAllOnes ? -1 : qint64(v);
+    return true;
+}
+
+bool matroskaCutShort(QFile& file)
+{
+    const QByteArray head = file.read(MatroskaHeadBytes);
+    const auto* data = reinterpret_cast<const uchar*>(head.constData());
+    int at = 0;
+    qint64 id = 0;
+    qint64 size = 0;
+    for (bool bFirst = true;
+         readVint(data, head.size(), &at, true, &id) && readVint(data, head.size(), &at, false, &size);
+         bFirst = false) {
+        if (id == SegmentId)
+            return size >= 0 && at + size > file.size();
+        if (size < 0 || (bFirst && id != EbmlHeaderId))
+            return false;
+        at += int(std::min<qint64>(size, MatroskaHeadBytes));
+    }
+    return false;
+}
+
+} // namespace
+
+bool oggEndsInsidePage(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && oggCutShort(file);
+}
+
+bool matroskaSegmentCut(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && matroskaCutShort(file);
+}
+
+} // namespace ZADovuzIdida

@@ -1,0 +1,14 @@
+#pragma once
+// Whether a file ends before the end its container's own structure declares, as a file cut short leaves it.
+
+#include <QString>
+
+namespace ZADovuzIdida {
+
+// True when path is an Ogg file that ends inside a page: one that begins after its last whole page and runs past its
+// end. What follows the last whole page that is no page (a tag, junk) is not.
+bool oggEndsInsidePage(const QString& path);
+// True when path is a Matroska file that ends before the end of its segment, where the segment states its size.
+bool matroskaSegmentCut(const QString& path);
+
+} // namespace ZADovuzIdida

@@ -1,0 +1,152 @@
+#include "PacketTrail.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace ZADovuzIdida {
+
+namespace {
+
+// What the first bytes of a packet of a bare stream tell: whether they begin a frame of the codec, and its length
+// in bytes where its header tells one (0 where it does not).
+struct FrameStart
+{
+    bool bFrame = false;
+    int nLength = 0;
+};
+
+// An MPEG audio frame header of the stream's layer and rate: its length by the bit rate, padding and layer. Fewer
+// bytes than a header that begin one are a frame of unknown length.
+FrameStart mpegAudioFrame(const uint8_t* p, int size, int layer, int sampleRate)
+{
+    if (size < 2 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+        return {};
+    const int version = (p[1] >> 3) & 3; // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
+    if (version == 1 || 4 - ((p[1] >> 1) & 3) != layer)
+        return {};
+    if (size < 4)
+        return {true, 0};
+    const int bitRateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    if (bitRateIndex == 15 || rateIndex == 3)
+        return {};
+    static const int Rates[3] = {44100, 48000, 32000};
+    const int rate = Rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    if (rate != sampleRate)
+        return {};
+    // Free format: the header tells no length.
+    if (bitRateIndex == 0)
+        return {true, 0};
+    static const short KbitPerSecond[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    const int bitRate = KbitPerSecond[version == 3 ? 0 : 1][layer - 1][bitRateIndex] * 1000;
+    const int padding = (p[2] >> 1) & 1;
+    if (layer == 1)
+        return {true, (12 * bitRate / rate + padding) * 4};
+    return {true, (layer == 3 && version != 3 ? 72 : 144) * bitRate / rate + padding};
+}
+
+FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size)
+{
+    switch (codec->codec_id) {
+    case AV_CODEC_ID_MP1:
+        return mpegAudioFrame(p, size, 1, codec->sample_rate);
+    case AV_CODEC_ID_MP2:
+        return mpegAudioFrame(p, size, 2, codec->sample_rate);
+    case AV_CODEC_ID_MP3:
+        return mpegAudioFrame(p, size, 3, codec->sample_rate);
+    case AV_CODEC_ID_AAC:
+        // ADTS: the frame's length, header included, in 13 bits.
+        if (size < 2 || p[0] != 0xFF || (p[1] & 0xF6) != 0xF0)
+            return {};
+        return {true, size < 7 ? 0 : ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5)};
+    case AV_CODEC_ID_FLAC:
+        return {size >= 2 && p[0] == 0xFF && (p[1] & 0xFE) == 0xF8, 0};
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+        return {size >= 2 && p[0] == 0x0B && p[1] == 0x77, 0};
+    default:
+        // A codec whose frames this does not know: any packet may be one.
+        return {true, 0};
+    }
+}
+
+bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+bool readShortOfIndex(const AVStream* stream, const AVPacket* packet)
+{
+    if (packet->pos < 0 || packet->dts == AV_NOPTS_VALUE)
+        return false;
+    const int index = av_index_search_timestamp(const_cast<AVStream*>(stream), packet->dts, AVSEEK_FLAG_ANY);
+    const AVIndexEntry* entry = index >= 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), index) : nullptr;
+    return entry && entry->pos == packet->pos && entry->size > packet->size;
+}
+
+} // namespace
+
+void PacketTrail::reset(const AVStream* stream, bool bParsed, qint64 fileSize)
+{
+    *this = PacketTrail();
+    m_pStream = stream;
+    m_bParsed = bParsed;
+    m_nFileSize = fileSize;
+}
+
+void PacketTrail::clear()
+{
+    const AVStream* stream = m_pStream;
+    const bool bParsed = m_bParsed;
+    const qint64 fileSize = m_nFileSize;
+    reset(stream, bParsed, fileSize);
+}
+
+bool PacketTrail::frameBegunAfterLast(const QString& path) const
+{
+    if (!m_bParsed || m_nLastEnd < 0 || m_nFileSize <= m_nLastEnd || m_nFileSize - m_nLastEnd > m_nLongestBytes)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_nLastEnd))
+        return false;
+    const QByteArray rest = file.readAll();
+    const FrameStart frame =
+        frameStart(m_pStream->codecpar, reinterpret_cast<const uint8_t*>(rest.constData()), rest.size());
+    return frame.bFrame && (frame.nLength == 0 || frame.nLength > rest.size());
+}
+
+bool PacketTrail::lastMayBeCut() const
+{
+    if (!m_bLastFramed)
+        return false;
+    return m_nLastFrameBytes > 0 ? m_nLastBytes < m_nLastFrameBytes : m_nLastBytes <= m_nLongestBytes;
+}
+
+void PacketTrail::note(const AVPacket* packet)
+{
+    if (m_nLastBytes > m_nLongestBytes)
+        m_nLongestBytes = m_nLastBytes;
+    m_nLastBytes = packet->size;
+    m_nLastEnd = packet->pos >= 0 ? packet->pos + packet->size : -1;
+    if (!m_bParsed) {
+        // Read short of what a container's index gives: a demuxer that reads PCM in blocks of its own marks the
+        // last one short wherever the data ends.
+        m_bBrokenLast = ((packet->flags & AV_PKT_FLAG_CORRUPT) && !isPcm(m_pStream->codecpar->codec_id)) ||
+                        readShortOfIndex(m_pStream, packet);
+        return;
+    }
+    // A bare stream's demuxer marks what it found after lost sync; only a frame's header tells a frame cut short.
+    const FrameStart frame = frameStart(m_pStream->codecpar, packet->data, packet->size);
+    m_bLastFramed = frame.bFrame;
+    m_nLastFrameBytes = frame.nLength;
+    m_bBrokenLast = frame.bFrame && frame.nLength > packet->size && m_bLastExact;
+    m_bLastExact = frame.bFrame && frame.nLength == packet->size;
+}
+
+} // namespace ZADovuzIdida

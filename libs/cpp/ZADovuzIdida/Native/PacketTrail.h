@@ -1,0 +1,54 @@
+#pragma once
+// What the last packets read of a stream tell of where its data ends: inside the last packet, as a file cut short
+// leaves it, or where the file ends; and whether the last packet is a frame of the codec at all, as a tag or junk
+// after the sound is not.
+
+#include <QString>
+#include <QtGlobal>
+
+struct AVPacket;
+struct AVStream;
+
+namespace ZADovuzIdida {
+
+class PacketTrail
+{
+public:
+    // Starts over for stream, whose packets a parser cut from the file's bytes where bParsed (a bare stream) rather
+    // than a container framed them, in a file of fileSize bytes (-1 when unknown).
+    void reset(const AVStream* stream, bool bParsed, qint64 fileSize);
+    // Forgets the packets noted, as where reading goes on elsewhere in the stream.
+    void clear();
+    void note(const AVPacket* packet);
+
+    bool isEmpty() const { return m_nLastBytes < 0; }
+    // The data ends inside the last packet: it was read short of what the container's index gives it, or holds
+    // less than the frame its header begins, after a packet that held its own frame exactly.
+    bool brokenLast() const { return m_bBrokenLast; }
+    // Of a bare stream in the file at path: what follows the last packet to the file's end is the beginning of a
+    // frame of the stream, too short for the frame, as a demuxer that found no whole frame there leaves it.
+    bool frameBegunAfterLast(const QString& path) const;
+    // The last packet ends where the file does.
+    bool lastAtFileEnd() const { return m_nFileSize > 0 && m_nLastEnd == m_nFileSize; }
+    // The last packet begins a frame of the codec, as far as its first bytes tell; any packet a container framed.
+    bool lastFramed() const { return m_bLastFramed; }
+    // The last packet may be the beginning of one frame: shorter than its header tells, or where it tells none, no
+    // longer than the longest before it.
+    bool lastMayBeCut() const;
+    // The last packet is longer than any before it, as one that holds damage after its frame is.
+    bool lastOversized() const { return m_nLastBytes > m_nLongestBytes; }
+
+private:
+    const AVStream* m_pStream = nullptr;
+    bool m_bParsed = false;
+    qint64 m_nFileSize = -1;
+    qint64 m_nLastEnd = -1;
+    int m_nLastBytes = -1;
+    int m_nLongestBytes = 0;
+    bool m_bLastExact = false;
+    bool m_bBrokenLast = false;
+    bool m_bLastFramed = true;
+    int m_nLastFrameBytes = 0;
+};
+
+} // namespace ZADovuzIdida
