@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Shows that the suites notice faults of the split encode, the decoder, the mix down and the file conversion: builds
-# each mutant below in a Release tree of its own, from a copy of the checkout's files under build/mutants (the checkout
-# is never changed), and runs the test functions that must fail on it, stopping at the first that does. Prints each
-# mutant as FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline,
-# the functions run on the unchanged copy first and must pass there.
+# Shows that the suites notice faults of the encoder tool, the decoder, the mix down, the file conversion, the tags
+# and the intake: builds each mutant below in a Release tree of its own, from a copy of the checkout's files under
+# build/mutants (the checkout is never changed), and runs the test functions that must fail on it, stopping at the
+# first that does. Prints each mutant as FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot
+# be applied. With --baseline, the functions run on the unchanged copy first and must pass there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD/build/mutants
@@ -16,8 +16,23 @@ mutants=(
   "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
   "read errors taken for the end|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|(rc != AVERROR_EOF && pb->error != 0)|false|ZADovuzIdida_tst_nativeaudiodecoder|testReadFailure"
-  "broken last packets end as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|std::min(m_nLongestFrame, clean)|clean|ZADovuzIdida_tst_nativeaudiodecoder|testCutShort"
-  "an index past the data taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|if (dataGoesOn())|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testNotCutShort"
+  "a cut file ends as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|std::min(m_nLongestFrame, clean)|clean|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "an index past the data taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|if (indexAfterLast(true))|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testNotCutShort"
+  "a demuxer failure after the sound always forgiven|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::read|m_nTrailingFailure != 0 &&|false &&|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "the lossless margin widened to 250 ms|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|if (m_bLengthExact)|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "the RF64 ds64 size ignored|libs/cpp/ZADovuzIdida/Native/WaveDataChunk.cpp|waveDataBytes|return nLongSize > 0 ? nLongSize : -1;|return -1;|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "placeholder WAV lengths taken as true|libs/cpp/ZADovuzIdida/Native/WaveDataChunk.cpp|waveDataBytes|size < PlaceholderSizes|true|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "an index entry counted without its size|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::indexAfterLast|entry->pos + entry->size <= size|entry->pos <= size|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "a frame shorter than its header tells taken for whole|libs/cpp/ZADovuzIdida/Native/PacketTrail.cpp|PacketTrail::note|frame.nLength > packet->size && m_bLastExact|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "a broken last packet after damage taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|m_trail.brokenLast() && trailing <= 1|m_trail.brokenLast()|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "an Ogg page cut short not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|oggEndsInsidePage(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "a sound track shorter than its video taken for damage|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::streamsStopEarly|!anyStreamGoesOn(m_strPath, streamEnd)|true|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "described ID3 comments taken for the comment|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|addId3Items|comment->description().isEmpty()|true|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
+  "a track of no number written as 0/0|libs/cpp/ZADovuzIdida/NativeMetaTagsM4A.cpp|NativeMetaTags::countPair|if (!countNumbers(text, &number, &total))|if (!countNumbers(text, &number, &total) && false)|ZADovuzIdida_tst_m4atags|testTrackDiscTextsIntoM4a"
+  "dead links left out like vanished files|libs/cpp/ZADovuzIdida/MediaSearchDialog.cpp|MediaSearchDialog::isReachable|!isGone(path)|false|ZADovuzIdida_tst_mediasearch|testDeadLinks"
+  "spool files named on every drive|tools/afconvert/PartScheduler.cpp|openSpool|O_TMPFILE|O_DIRECTORY|afconvert_tst_afconvert|testSpoolFiles"
+  "no named spool files where the kernel has no unnamed ones|tools/afconvert/PartScheduler.cpp|openSpool|errno != EISDIR|true|afconvert_tst_afconvert|testSpoolFiles"
+  "termination ends the tool while a spool file has its name|tools/afconvert/Termination.cpp|removeWorkingFileAndEnd|while (sNamed > 0)|while (false)|afconvert_tst_afconvert|testEndedWhileSpoolNamed"
   "source peak of the first plane only|libs/cpp/ZADovuzIdida/Native/FramePeak.cpp|peaksOf|c < channels|c < 1|ZADovuzIdida_tst_nativeaudiodecoder|testSourcePeak"
   "a lone channel's gain into mono that of its louder side|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::noteMixGains|std::fabs(left + right) / 2.0|std::max(std::fabs(left), std::fabs(right))|ZADovuzIdida_tst_nativeaudiodecoder|testLoneChannelPeak"
   "sections gather the source's peak alone|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|m_peaks.widen(m_current.peaks);|m_peaks.fSource = std::max(m_peaks.fSource, m_current.peaks.fSource);|ZADovuzIdida_tst_nativeaudiodecoder|testSections"
@@ -69,9 +84,15 @@ run() {
   done
 }
 
+# The encoder tool and every suite a mutant names.
 build_targets() {
-  cmake --build "$build" -j "${JOBS:-4}" --target afconvert afconvert_tst_afconvert ZADovuzIdida_tst_nativeaudiodecoder \
-    app_tst_batchconvert >"$root/build.log" 2>&1 || { tail -20 "$root/build.log"; exit 2; }
+  local entry suite targets=(afconvert)
+  for entry in "${mutants[@]}"; do
+    IFS='|' read -r _ _ _ _ _ suite _ <<<"$entry"
+    [[ " ${targets[*]} " == *" $suite "* ]] || targets+=("$suite")
+  done
+  cmake --build "$build" -j "${JOBS:-4}" --target "${targets[@]}" >"$root/build.log" 2>&1 ||
+    { tail -20 "$root/build.log"; exit 2; }
 }
 
 copy_sources
