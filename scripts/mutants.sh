@@ -24,7 +24,7 @@ mutants=(
   "placeholder WAV lengths taken as true|libs/cpp/ZADovuzIdida/Native/WaveDataChunk.cpp|waveDataBytes|size < PlaceholderSizes|true|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "an index entry counted without its size|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::indexAfterLast|entry->pos + entry->size <= size|entry->pos <= size|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "a frame shorter than its header tells taken for whole|libs/cpp/ZADovuzIdida/Native/PacketTrail.cpp|PacketTrail::note|frame.nLength > packet->size && m_bLastExact|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
-  "a broken last packet after damage taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|m_trail.brokenLast() && trailing <= 1|m_trail.brokenLast()|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "a frame begun after the last packet not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|m_trail.frameBegunAfterLast(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "an Ogg page cut short not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|oggEndsInsidePage(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "a sound track shorter than its video taken for damage|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::streamsStopEarly|!anyStreamGoesOn(m_strPath, streamEnd)|true|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "described ID3 comments taken for the comment|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|addId3Items|comment->description().isEmpty()|true|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"

@@ -301,14 +301,14 @@ void FfmpegDecoder::judgeEnd()
     const int trailing = m_nDamageSinceFrame;
     m_nDamageSinceFrame = 0;
     const char* demuxer = m_pFormat->iformat->name;
-    // The data ends inside its last packet, as a file cut short leaves it, right after one that decoded; inside one
-    // the demuxer could not read, or one that the index places after it and past the end: what did not decode
+    // The data ends inside its last packet, as a file cut short leaves it; inside one the demuxer could not read, one
+    // whose beginning follows the last, or one that the index places after it and past the end: what did not decode
     // before is damage.
-    const bool bBrokenLast = m_trail.brokenLast() && trailing <= 1;
-    if (bBrokenLast || m_bDataCut || (trailing == 0 && m_trail.frameBegunAfterLast(m_strPath)) ||
-        indexAfterLast(false) || (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath))) {
+    const bool bBrokenLast = m_trail.brokenLast();
+    if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
+        (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath))) {
         m_bCutShort = true;
-        m_nDamagedPackets += bBrokenLast ? 0 : trailing;
+        m_nDamagedPackets += std::max(trailing - (bBrokenLast ? 1 : 0), 0);
         return;
     }
     // A Matroska segment the file ends inside of declares a length for each of its streams.
