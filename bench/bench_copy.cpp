@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         }
         QByteArray block(1 << 20, '\0');
         for (qint64 written = 0; written < qint64(gigabytes * (1 << 30)); written += block.size()) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+            QRandomGenerator(quint32(written >> 20))
+                .fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
             file.write(block);
         }
     }

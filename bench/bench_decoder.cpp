@@ -83,8 +83,8 @@ int main(int argc, char** argv)
                                    "-ac", "2", "-c:a", "pcm_s16le", wav});
         std::printf("source: %.0f s of %s at 44.1 kHz stereo", seconds, argv[2]);
     } else {
-        Bench::timeTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", QString::number(seconds),
-                                "pinknoise", "vol", "0.5"});
+        Bench::timeTool("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth",
+                                QString::number(seconds), "pinknoise", "vol", "0.5"});
         std::printf("source: %.0f s of 44.1 kHz stereo pink noise", seconds);
     }
     std::printf("; decoder at 44100 Hz, 32 bits, stereo; medians of %d\n", Repeats);
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     const QString paused = dir.filePath("paused.wav");
     Bench::timeTool("ffmpeg",
                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                     QString("anoisesrc=c=pink:r=48000:a=0.5:d=2.6,apad=pad_dur=1.4,aloop=loop=%1:size=192000")
+                     QString("anoisesrc=c=pink:r=48000:a=0.5:d=2.6:seed=1,apad=pad_dur=1.4,aloop=loop=%1:size=192000")
                          .arg(int(seconds / 4) - 1),
                      "-ac", "2", paused});
     const QStringList kinds{"flac", "mp3", "m4a", "ogg", "opus", "paused.opus"};

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     QFile::remove(ours);
 
     const QString reference = dir.filePath("sox.wav");
-    const double soxSeconds = Bench::timeTool("sox", {"-n", "-r", QString::number(rate), "-c",
+    const double soxSeconds = Bench::timeTool("sox", {"-R", "-n", "-r", QString::number(rate), "-c",
                                                       QString::number(channels), "-b", QString::number(bits), reference,
                                                       "synth", QString::number(seconds), "sine", "440", "vol", "0.5"});
     const double soxMegabytes = QFileInfo(reference).size() / 1e6;

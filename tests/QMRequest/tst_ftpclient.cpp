@@ -53,8 +53,9 @@ quint16 freePort()
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, '\0');
+    QRandomGenerator random(static_cast<quint32>(count));
     for (int n = 0; n < count; ++n)
-        bytes[n] = char(QRandomGenerator::global()->bounded(256));
+        bytes[n] = char(random.bounded(256));
     return bytes;
 }
 

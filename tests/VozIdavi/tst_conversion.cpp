@@ -223,7 +223,7 @@ void TestConversion::testIeeeExtendedAgainstSoxAiff()
     for (int rate : {7350, 11025, 44100, 48000, 88200, 192000}) {
         const QString path = dir.filePath(QString("r%1.aiff").arg(rate));
         const auto made = TestKit::runTool(
-            "sox", {"-n", "-r", QString::number(rate), "-c", "1", "-b", "16", path, "trim", "0", "0.001"});
+            "sox", {"-R", "-n", "-r", QString::number(rate), "-c", "1", "-b", "16", path, "trim", "0", "0.001"});
         QCOMPARE(made.exitCode, 0);
         const QByteArray file = readAll(path);
         const int comm = file.indexOf("COMM");

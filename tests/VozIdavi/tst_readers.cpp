@@ -169,10 +169,10 @@ void TestReaders::testAiffSamples()
     QFETCH(int, code);
     QFETCH(bool, accepted);
     const QString path = m_dir.filePath(QString("tone%1.%2").arg(bits).arg(type == "aiff" ? "aif" : "aifc"));
-    const auto made = TestKit::runTool("sox", {"-n",         "-r",   "32000", "-b",  QString::number(bits),
-                                               "-c",         "2",    "-t",    type,  "--comment",
-                                               "hello aiff", path,   "synth", "0.2", "sine",
-                                               "300",        "sine", "500",   "vol", "0.7"});
+    const auto made = TestKit::runTool("sox", {"-R",  "-n",    "-r",  "32000", "-b",        QString::number(bits),
+                                               "-c",  "2",     "-t",  type,    "--comment", "hello aiff",
+                                               path,  "synth", "0.2", "sine",  "300",       "sine",
+                                               "500", "vol",   "0.7"});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     AiffInput input;
     QCOMPARE(input.fmt(), short(32));
@@ -317,8 +317,8 @@ void TestReaders::testSoxSamples()
     QFETCH(QString, type);
     QFETCH(int, bits);
     const QString path = m_dir.filePath(QString("sox%1.%2").arg(bits).arg(type == "aiff" ? "aif" : "wav"));
-    const auto made = TestKit::runTool("sox", {"-n", "-r", "44100", "-b", QString::number(bits), "-c", "2", "-t", type,
-                                               path, "synth", "0.1", "sine", "300", "noise", "vol", "0.9"});
+    const auto made = TestKit::runTool("sox", {"-R", "-n", "-r", "44100", "-b", QString::number(bits), "-c", "2", "-t",
+                                               type, path, "synth", "0.1", "sine", "300", "noise", "vol", "0.9"});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     const auto decoded = TestKit::runTool("sox", {path, "-t", "f32", "-"});
     QCOMPARE(decoded.exitCode, 0);

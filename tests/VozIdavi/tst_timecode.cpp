@@ -151,19 +151,19 @@ void TestTimecode::testAgainstReference()
     qint64 offset = 0;
     int track = 0;
     if (variant == "quiet") {
-        QCOMPARE(TestKit::runTool("sox", {"-v", "0.0316", wav, made}).exitCode, 0);
+        QCOMPARE(TestKit::runTool("sox", {"-R", "-v", "0.0316", wav, made}).exitCode, 0);
     } else if (variant == "stereo") {
         const QString noise = path("noise.wav");
-        QCOMPARE(TestKit::runTool("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-c", "1", noise, "synth", "2",
-                                          "pinknoise", "vol", "0.5"})
+        QCOMPARE(TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-b", "16", "-c", "1", noise,
+                                          "synth", "2", "pinknoise", "vol", "0.5"})
                      .exitCode,
                  0);
         QCOMPARE(TestKit::runTool("sox", {"-M", noise, wav, "-t", "wavpcm", made}).exitCode, 0);
         track = 1;
     } else if (variant == "lead") {
         const QString silence = path("silence.wav");
-        QCOMPARE(TestKit::runTool("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-c", "1", silence, "synth",
-                                          "0.5", "whitenoise", "vol", "0.0002"})
+        QCOMPARE(TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-b", "16", "-c", "1", silence,
+                                          "synth", "0.5", "whitenoise", "vol", "0.0002"})
                      .exitCode,
                  0);
         QCOMPARE(TestKit::runTool("sox", {silence, wav, "-t", "wavpcm", made}).exitCode, 0);

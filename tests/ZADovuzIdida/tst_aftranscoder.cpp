@@ -182,8 +182,8 @@ private slots:
         const QByteArray bin = qgetenv("TRELVANIC_BIN_DIR");
         QVERIFY(!bin.isEmpty());
         qputenv("PATH", bin + ":" + m_baPath);
-        QCOMPARE(TestKit::runTool(
-                     "sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", path("in put.wav"), "synth", "1", "pinknoise"})
+        QCOMPARE(TestKit::runTool("sox", {"-R", "-n", "-r", "22050", "-c", "1", "-b", "16", path("in put.wav"), "synth",
+                                          "1", "pinknoise"})
                      .exitCode,
                  0);
         AFTransCoder coder;

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 using VUVararer::App;
 using ZADovuzIdida::AudioPlayer;
@@ -152,44 +153,98 @@ private slots:
         QCOMPARE(stopped.count(), 0);
     }
 
-    // A loop restarts the file about every duration until a stop; a stop ends it for good.
+    void testLoop_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("seekBeforeEndMs");
+        QTest::newRow("from its start") << "loop.wav" << qint64(0);
+        // Its end comes seconds before the loop step timed from its start.
+        QTest::newRow("sought to 100 ms before its end") << "long.wav" << qint64(100);
+    }
+
+    // A loop restarts the file about every duration, or at its end when that comes first, until a stop; a stop
+    // ends it for good.
     void testLoop()
     {
+        QFETCH(QString, file);
+        QFETCH(qint64, seekBeforeEndMs);
         if (!m_strNoSound.isEmpty())
             QFAIL(qPrintable("no sound device: " + m_strNoSound));
         AudioPlayer* player = AudioPlayer::instance();
         QSignalSpy finished(player, SIGNAL(finished()));
-        // Positions only fall when the file starts again, by however little the sound server let it play.
-        player->play(path("loop.wav"), true);
+        player->play(path(file), true);
+        if (seekBeforeEndMs > 0)
+            player->setPosition(player->duration() - seekBeforeEndMs);
+        // Positions only fall when the file starts again, by however little the sound server let it play; a loop
+        // that ends finishes instead.
         QElapsedTimer waited;
         waited.start();
         bool restarted = false;
-        for (qint64 last = 0; !restarted && waited.elapsed() < sm_nPlaybackWaitMs;) {
+        for (qint64 last = player->position();
+             !restarted && finished.isEmpty() && waited.elapsed() < sm_nPlaybackWaitMs;) {
             QTest::qWait(50);
             const qint64 now = player->position();
             restarted = player->duration() > 0 && now < last;
             last = now;
         }
+        QCOMPARE(finished.count(), 0);
         QVERIFY2(restarted, "the looped file did not start again");
-        QCOMPARE(player->fileName(), path("loop.wav"));
+        QCOMPARE(player->fileName(), path(file));
         player->slotStop();
-        QTest::qWait(2500); // past the next loop step
+        QTest::qWait(int(player->duration()) + 500); // past the next loop step
         QVERIFY(player->isStopped() && !player->isPlaying());
         QCOMPARE(player->position(), qint64(0));
         QCOMPARE(finished.count(), 0);
+    }
 
+    // A file that cannot be played ends its loop at once; a plain play after a loop is not looped.
+    void testLoopEnds()
+    {
+        if (!m_strNoSound.isEmpty())
+            QFAIL(qPrintable("no sound device: " + m_strNoSound));
+        AudioPlayer* player = AudioPlayer::instance();
+        QSignalSpy finished(player, SIGNAL(finished()));
         player->play(path("notes.txt"), true);
         QCOMPARE(player->duration(), qint64(0));
         QTest::qWait(300);
         QVERIFY(!player->isPlaying());
 
-        // A plain play after a loop is not looped.
         player->play(path("short.wav"), true);
         player->play(path("short.wav"), false);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, sm_nPlaybackWaitMs);
         QTest::qWait(1500);
         QVERIFY(!player->isPlaying());
         QCOMPARE(finished.count(), 1);
+    }
+
+    void testReplaceDue_data()
+    {
+        QTest::addColumn<bool>("looped");
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("played once, its position poll due") << false << false;
+        QTest::newRow("looped and resumed, only its loop step due") << true << true;
+    }
+
+    // A new file replaces one whose timers fell due while the application was busy: the old file neither finishes
+    // nor starts again.
+    void testReplaceDue()
+    {
+        QFETCH(bool, looped);
+        QFETCH(bool, resumed);
+        if (!m_strNoSound.isEmpty())
+            QFAIL(qPrintable("no sound device: " + m_strNoSound));
+        AudioPlayer* player = AudioPlayer::instance();
+        QSignalSpy finished(player, SIGNAL(finished()));
+        player->play(path("short.wav"), looped);
+        QThread::msleep(1300); // busy past the first poll (500 ms) and the loop step (1.2 s)
+        if (resumed)
+            player->play(); // the next poll is 500 ms away again
+        player->play(path("long.wav"), false);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(player->fileName(), path("long.wav"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), sm_nPlaybackWaitMs);
+        player->stop();
+        QCOMPARE(finished.count(), 0);
     }
 };
 

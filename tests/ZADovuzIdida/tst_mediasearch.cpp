@@ -472,7 +472,7 @@ private slots:
             const int now = ++running;
             for (int seen = most; now > seen;)
                 most.compare_exchange_weak(seen, now);
-            QThread::msleep(QRandomGenerator::global()->bounded(20));
+            QThread::msleep(QRandomGenerator(quint32(now)).bounded(20));
             --running;
         };
         run(dialog, {QUrl::fromLocalFile(tree.path())});

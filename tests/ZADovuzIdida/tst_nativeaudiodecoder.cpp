@@ -178,7 +178,7 @@ private:
     {
         if (!QFile::exists(path("two-minutes.wav")))
             ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
-                    "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
+                    "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120:seed=1", "-filter_complex",
                     "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("two-minutes.wav")});
         if (!QFile::exists(path(name)))
             ffmpeg(QStringList{"-i", path("two-minutes.wav")} + args + QStringList{path(name)});
@@ -313,7 +313,7 @@ private slots:
     // as zeros, everything else as ffmpeg decodes it.
     void testPauseWithoutDenormals()
     {
-        ffmpeg({"-f", "lavfi", "-i", "anoisesrc=c=pink:r=48000:a=0.5:d=1,apad=whole_dur=3", "-ac", "2", "-c:a",
+        ffmpeg({"-f", "lavfi", "-i", "anoisesrc=c=pink:r=48000:a=0.5:d=1:seed=1,apad=whole_dur=3", "-ac", "2", "-c:a",
                 "libopus", "-b:a", "128k", path("pause.opus")});
         const std::vector<float> reference = referenceF32(path("pause.opus"));
         const auto isDenormal = [](float value) { return std::fpclassify(value) == FP_SUBNORMAL; };
@@ -519,7 +519,7 @@ private slots:
         // Cores the threads may borrow, one per section decoded; -1: threads of their own.
         QTest::addColumn<int>("lendable");
         const QString music = "aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=47.3";
-        ffmpeg({"-f", "lavfi", "-i", music, "-f", "lavfi", "-i", "anoisesrc=a=0.2:d=47.3", "-filter_complex",
+        ffmpeg({"-f", "lavfi", "-i", music, "-f", "lavfi", "-i", "anoisesrc=a=0.2:d=47.3:seed=1", "-filter_complex",
                 "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0", "-c:a", "flac", path("long.flac")});
         ffmpeg({"-i", path("long.flac"), "-t", "30", "-c:a", "pcm_s24le", path("thirty.wav")});
         ffmpeg({"-i", path("long.flac"), "-t", "25", "-ac", "1", path("mono-long.wav")});
@@ -580,7 +580,7 @@ private slots:
         QTest::addColumn<int>("refusals");
         QTest::addColumn<bool>("busy");
         // Noise, so that 4 KiB hold a few milliseconds; flipped by the start of the section at 30 s and in the middle.
-        ffmpeg({"-f", "lavfi", "-i", "anoisesrc=a=0.3:r=44100:d=90", "-ac", "2", path("damaged-long.flac")});
+        ffmpeg({"-f", "lavfi", "-i", "anoisesrc=a=0.3:r=44100:d=90:seed=1", "-ac", "2", path("damaged-long.flac")});
         QByteArray bytes = MediaKit::readAll(path("damaged-long.flac"));
         for (const int at : {bytes.size() / 3, bytes.size() / 2}) {
             for (int i = at; i < at + 4096; ++i)
@@ -627,7 +627,7 @@ private slots:
         QTest::addColumn<bool>("ownEntries");
         QTest::addColumn<bool>("busy");
         ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=47", "-f",
-                "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=47", "-filter_complex",
+                "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=47:seed=1", "-filter_complex",
                 "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("music.wav")});
         for (const char* kind : {"mp3", "ogg", "opus", "m4a", "aac"})
             ffmpeg({"-i", path("music.wav"), path("music.") + kind});

@@ -99,8 +99,8 @@ private:
     void noise(const QString& file, int rate, int channels, int bits, double seconds)
     {
         const TestKit::ToolResult result = TestKit::runTool(
-            "sox", {"-n", "-r", QString::number(rate), "-c", QString::number(channels), "-b", QString::number(bits),
-                    file, "synth", QString::number(seconds), "pinknoise", "vol", "0.5"});
+            "sox", {"-R", "-n", "-r", QString::number(rate), "-c", QString::number(channels), "-b",
+                    QString::number(bits), file, "synth", QString::number(seconds), "pinknoise", "vol", "0.5"});
         QVERIFY2(result.exitCode == 0, result.err.constData());
     }
 

@@ -511,7 +511,7 @@ private slots:
         QCOMPARE(
             TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
                                         "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
-                                        "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120", "-filter_complex",
+                                        "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120:seed=1", "-filter_complex",
                                         "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", in + "music.wav"})
                 .exitCode,
             0);
@@ -1949,8 +1949,9 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString source = folder + "damaged.flac";
         // Noise, so that 4 KiB hold a few milliseconds, as in music.
-        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                             QString("anoisesrc=a=0.3:r=44100:d=%1").arg(seconds), "-ac", "2", source})
+        QCOMPARE(TestKit::runTool("ffmpeg",
+                                  {"-v", "error", "-f", "lavfi", "-i",
+                                   QString("anoisesrc=a=0.3:r=44100:seed=1:d=%1").arg(seconds), "-ac", "2", source})
                      .exitCode,
                  0);
         QFile file(source);

@@ -202,8 +202,8 @@ private slots:
             return tool("sox", options.split(' ') + QStringList{path} + effects.split(' '));
         };
         QVERIFY(sox("-n -r 48000 -c 2 -b 24", "Album/CD1/01 tone.wav", "synth 2 sine 440 vol 0.25"));
-        QVERIFY(sox("-n -r 44100 -c 2 -b 16", "Loose/padded.wav", "synth 1 sine 440 vol 0.5 pad 0.5 0.5"));
-        QVERIFY(sox("-n -r 44100 -c 1 -b 16", "Loose/neg.wav", "synth 1 sine 440 vol 0.2 dcshift -0.3"));
+        QVERIFY(sox("-R -n -r 44100 -c 2 -b 16", "Loose/padded.wav", "synth 1 sine 440 vol 0.5 pad 0.5 0.5"));
+        QVERIFY(sox("-R -n -r 44100 -c 1 -b 16", "Loose/neg.wav", "synth 1 sine 440 vol 0.2 dcshift -0.3"));
         QVERIFY(sox("-n -r 44100 -c 1", "l.wav", "synth 2 sine 300 vol 0.1 pad 1 0"));
         QVERIFY(sox("-n -r 44100 -c 1", "r.wav", "synth 2 sine 1000 vol 0.5 pad 1 0"));
         QVERIFY(sox("-M l.wav", "r.wav", "Loose/lr.wav"));
@@ -357,7 +357,7 @@ private slots:
         const QString square = "aevalsrc=if(lt(mod(t*441\\,1)\\,0.5)\\,1\\,-1)";
         QTest::newRow("full-scale sine") << lavfi("aevalsrc=sin(2*PI*997*t)") << 100 << -1.0 << 0.0;
         QTest::newRow("square") << lavfi(square) << 100 << -1.0 << 0.0;
-        QTest::newRow("pink noise") << lavfi("anoisesrc=c=pink:a=1") << 100 << -1.0 << 0.0;
+        QTest::newRow("pink noise") << lavfi("anoisesrc=c=pink:a=1:seed=1") << 100 << -1.0 << 0.0;
         QTest::newRow("clipped mix") << lavfi("aevalsrc=clip(0.9*sin(2*PI*220*t)+0.9*sin(2*PI*331*t)\\,-1\\,1)") << 100
                                      << -1.0 << 0.0;
         // Its first encode decodes above full scale; the encoder's lift at an abrupt onset scatters by more than a dB

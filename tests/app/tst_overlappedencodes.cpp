@@ -128,7 +128,7 @@ protected:
             raiseMost(m_pStats->nMostBesideSlow, m_pStats->nRunning);
         if (m_pStats->onStart)
             m_pStats->onStart(nth);
-        QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+        QThread::msleep(20 + QRandomGenerator(quint32(nth)).bounded(60));
         const bool bOk = !QFileInfo(input).completeBaseName().startsWith("fail") &&
                          TestKit::writeFile(output, TestKit::readFile(input).left(int(QFileInfo(input).size() / 11)));
         if (!bOk)

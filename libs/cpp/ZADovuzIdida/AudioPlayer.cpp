@@ -34,7 +34,7 @@ AudioPlayer::AudioPlayer() : QObject(nullptr), m_pPlayer(new NativeAudioPlayer(t
 {
     m_pLoopTimer->setSingleShot(true);
     connect(m_pLoopTimer, SIGNAL(timeout()), this, SLOT(loopedPlay()));
-    connect(m_pPlayer, SIGNAL(finished()), this, SIGNAL(finished()));
+    connect(m_pPlayer, SIGNAL(finished()), this, SLOT(slotPlayerFinished()));
     connect(m_pPlayer, SIGNAL(positionChanged(qint64)), this, SIGNAL(positionChanged(qint64)));
 }
 
@@ -48,14 +48,14 @@ AudioPlayer::~AudioPlayer()
 void AudioPlayer::play(const QString& path, bool looped)
 {
     m_pPlayer->setMedia(path);
-    if (looped) {
+    if (looped)
         m_bStopRequested = false;
-        armLoopStep();
-    } else {
+    else
         m_pLoopTimer->stop();
-    }
     m_pPlayer->stop();
     m_pPlayer->play();
+    if (looped)
+        armLoopStep();
 }
 
 void AudioPlayer::armLoopStep() { m_pLoopTimer->start(int(qBound<qint64>(0, m_pPlayer->duration(), INT_MAX))); }
@@ -64,9 +64,19 @@ void AudioPlayer::loopedPlay()
 {
     if (m_bStopRequested || m_pPlayer->duration() <= 0)
         return;
-    armLoopStep();
     m_pPlayer->stop();
     m_pPlayer->play();
+    armLoopStep();
+}
+
+void AudioPlayer::slotPlayerFinished()
+{
+    // The end came before the loop step: sought near it, or taken by the sound server faster than it plays.
+    if (m_pLoopTimer->isActive() && !m_bStopRequested) {
+        play(fileName(), true);
+        return;
+    }
+    emit finished();
 }
 
 void AudioPlayer::play() { m_pPlayer->play(); }

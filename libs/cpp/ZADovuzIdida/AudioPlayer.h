@@ -19,7 +19,8 @@ public:
     static AudioPlayer* instance();
     ~AudioPlayer() override;
 
-    // Plays path from its start; a loop restarts it every duration until a stop.
+    // Plays path from its start; a loop restarts it every duration, timed from each start, or at its end when that
+    // comes first, until a stop.
     void play(const QString& path, bool looped);
     // Resumes after pause, or starts again after a stop.
     void play();
@@ -40,6 +41,7 @@ public:
 signals:
     // Never emitted here; clients connect it to their own stop handling.
     void stopped();
+    // The file played to its end; a loop never ends so.
     void finished();
     void positionChanged(qint64 ms);
 
@@ -51,6 +53,8 @@ public slots:
 
 private slots:
     void loopedPlay();
+    // Starts a looped file again, or passes its end on.
+    void slotPlayerFinished();
     // Saves volume and mute, then stops.
     void slotSetAboutToQuit();
 
@@ -59,7 +63,7 @@ private:
     void armLoopStep();
 
     NativeAudioPlayer* m_pPlayer;
-    // One pending loop step at most: re-arming replaces it.
+    // One pending loop step at most: re-arming replaces it. Active while a loop runs.
     QTimer* m_pLoopTimer;
     bool m_bStopRequested = false;
 

@@ -27,22 +27,17 @@ NativeAudioPlayerInternal::NativeAudioPlayerInternal(QObject* parent) : QObject(
 
 NativeAudioPlayerInternal::~NativeAudioPlayerInternal() { unload(); }
 
-void NativeAudioPlayerInternal::releaseOutput()
-{
-    if (!m_pOutput)
-        return;
-    // A Qt output destroyed while it runs can still feed the stream it has just closed.
-    m_pOutput->stop();
-    m_pOutput.reset();
-}
-
 void NativeAudioPlayerInternal::unload()
 {
-    releaseOutput();
-    m_pDevice.reset();
+    // Qt's output runs due timers while it is destroyed: they must find no file left to play, end or restart.
+    const std::unique_ptr<DecoderDevice> pDevice = std::move(m_pDevice);
+    const std::unique_ptr<QAudioOutput> pOutput = std::move(m_pOutput);
     m_bLoaded = false;
     m_probe = MediaProbe();
     m_nStartMs = 0;
+    // A Qt output destroyed while it runs can still feed the stream it has just closed.
+    if (pOutput)
+        pOutput->stop();
 }
 
 void NativeAudioPlayerInternal::setBalance(float pan)
