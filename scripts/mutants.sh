@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Shows that the suites notice faults of the encoder tool, the decoder, the mix down, the file conversion, the tags
-# and the intake: builds each mutant below in a Release tree of its own, from a copy of the checkout's files under
-# build/mutants (the checkout is never changed), and runs the test functions that must fail on it, stopping at the
-# first that does. Prints each mutant as FAILED-AS-EXPECTED or SURVIVED and exits non-zero when one survives or cannot
-# be applied. With --baseline, the functions run on the unchanged copy first and must pass there.
+# Shows that the suites notice faults of the encoder tool, the decoder, the mix down, the file conversion, the tags,
+# the intake and the preview player: builds each mutant below in a Release tree of its own, from a copy of the
+# checkout's files under build/mutants (the checkout is never changed), and runs the test functions that must fail on
+# it, with a sound server of their own, stopping at the first that does. Prints each mutant as FAILED-AS-EXPECTED or
+# SURVIVED and exits non-zero when one survives or cannot be applied. With --baseline, the functions run on the
+# unchanged copy first and must pass there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD/build/mutants
+sound=$PWD/scripts/with-null-sound
 src=$root/src
 build=$root/build
 
@@ -39,6 +41,8 @@ mutants=(
   "a quiet mix raised unless 30 dB under the loudest channel|app/core/BatchWorkerConvert.cpp|BatchWorker::writeProcessed|analysis.peak < analysis.lonePeak * LoneShare|analysis.peak < analysis.sourcePeak / 32.0f|app_tst_batchconvert|testQuietSource"
   "a source changed after the second pass kept|app/core/BatchWorkerConvert.cpp|BatchWorker::convertPasses|SourceStamp::of(job.source) != before|false|app_tst_batchconvert|testDamagedSource"
   "modification times to the second|app/core/SourceStamp.cpp|SourceStamp::of|info.st_mtim.tv_nsec|0|app_tst_batchconvert|testDamagedSource"
+  "a loop ends where its file ends before the loop step|libs/cpp/ZADovuzIdida/AudioPlayer.cpp|AudioPlayer::slotPlayerFinished|m_pLoopTimer->isActive() && !m_bStopRequested|false|ZADovuzIdida_tst_audioplayer|testLoop"
+  "outputs released while their file is still held|libs/cpp/ZADovuzIdida/NativeAudioPlayerInternal.cpp|NativeAudioPlayerInternal::unload|const std::unique_ptr<QAudioOutput> pOutput = std::move(m_pOutput);|m_pOutput.reset(); const std::unique_ptr<QAudioOutput> pOutput;|ZADovuzIdida_tst_audioplayer|testReplaceDue"
   "mono mix clamped to full scale|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::read|(buffer[2 * i] + buffer[2 * i + 1]) * 0.5f|std::clamp((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f, -1.0f, 1.0f)|ZADovuzIdida_tst_nativeaudiodecoder|testMixDown"
 )
 
@@ -76,7 +80,7 @@ run() {
   shift
   for function in "$@"; do
     if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen TRELVANIC_BIN_DIR="$build/bin" QTEST_FUNCTION_TIMEOUT=800000 \
-      timeout 1800 "./$suite" "$function" >"$root/last.log" 2>&1); then
+      "$sound" timeout 1800 "./$suite" "$function" >"$root/last.log" 2>&1); then
       echo "  $suite $function failed: $(grep -m1 -A1 '^FAIL!' "$root/last.log" | tr -s ' \n' ' ')"
       return 1
     fi
