@@ -127,6 +127,24 @@ private:
 
     QString in(const QString& name) const { return m_strIn + name; }
 
+    // Shows page in the dark style's size, drops urls on it and gives the errors window's text, its screenshot kept
+    // as shot; nothing where no errors window came.
+    static QString droppedErrors(MainPage& page, const QList<QUrl>& urls, const QString& shot)
+    {
+        page.resize(480, 640);
+        page.show();
+        QString text;
+        TestKit::ModalCloser errors(
+            [&text, &shot](QWidget* window) {
+                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
+                QVERIFY(TestKit::saveShot(window, shot));
+                static_cast<QDialog*>(window)->accept();
+            },
+            "ErrorsDialog", 300);
+        page.slotFilesDropped(urls);
+        return errors.hasFired() ? text : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -216,18 +234,8 @@ private slots:
         QVERIFY(QFile::copy(in("Album/cover.jpg"), name("dossier_\xE9t\xE9/pochette_\xE9.jpg")));
         QVERIFY(QFile::copy(in("Album/CD1/01 tone.wav"), name("caf\xE9.wav")));
         MainPage page;
-        page.resize(480, 640);
-        page.show();
-        QString text;
-        TestKit::ModalCloser errors(
-            [&text](QWidget* window) {
-                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
-                QVERIFY(TestKit::saveShot(window, "intake-unreadable.png"));
-                static_cast<QDialog*>(window)->accept();
-            },
-            "ErrorsDialog", 300);
-        page.slotFilesDropped({url("dossier_\xE9t\xE9"), url("caf\xE9.wav"), url("gone_\xE9.mp3")});
-        QVERIFY(errors.hasFired());
+        const QString text = droppedErrors(page, {url("dossier_\xE9t\xE9"), url("caf\xE9.wav"), url("gone_\xE9.mp3")},
+                                           "intake-unreadable.png");
         QCOMPARE(text, "Can not read: " + name("gone_\xE9.mp3") + " (No such file or directory)\n");
         QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(),
                  QStringList({name("dossier_\xE9t\xE9/piste_\xE9.mp3"), name("caf\xE9.wav")}));
@@ -249,18 +257,8 @@ private slots:
         QVERIFY(QFile::link("/media/unplugged/Music/Track 1.mp3", dead));
         QVERIFY(QFile::link(loop, loop));
         MainPage page;
-        page.resize(480, 640);
-        page.show();
-        QString text;
-        TestKit::ModalCloser errors(
-            [&text](QWidget* window) {
-                text = window->findChild<QTextEdit*>("ErrorsText")->toPlainText();
-                QVERIFY(TestKit::saveShot(window, "intake-dead-links.png"));
-                static_cast<QDialog*>(window)->accept();
-            },
-            "ErrorsDialog", 300);
-        page.slotFilesDropped({QUrl::fromLocalFile(folder)});
-        QVERIFY(errors.hasFired());
+        const QString text = droppedErrors(page, {QUrl::fromLocalFile(folder)}, "intake-dead-links.png");
+        QVERIFY(!text.isEmpty());
         QStringList lines = text.split('\n', Qt::SkipEmptyParts);
         lines.sort();
         QCOMPARE(lines, QStringList({"Can not read: " + dead + " (No such file or directory)",
