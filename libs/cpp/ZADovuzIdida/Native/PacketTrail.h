@@ -21,7 +21,6 @@ public:
     void clear();
     void note(const AVPacket* packet);
 
-    bool isEmpty() const { return m_nLastBytes < 0; }
     // The data ends inside the last packet: it was read short of what the container's index gives it, or holds
     // less than the frame its header begins, after a packet that held its own frame exactly.
     bool brokenLast() const { return m_bBrokenLast; }
