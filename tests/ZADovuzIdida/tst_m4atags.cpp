@@ -264,7 +264,7 @@ private slots:
     void testCountsAndCommentsIntoM4a() { checkCopiedItems(); }
 
     // mutagen writes the ID3v2 comments as players and taggers do, among them the loudness and gapless numbers
-    // (iTunNORM, iTunSMPB, iTunPGAP) in COMM frames with descriptions.
+    // (iTunNORM, iTunSMPB, iTunPGAP) in COMM frames with descriptions and comments kept only under a description.
     void testId3CommentsIntoM4a_data()
     {
         addItemColumns();
@@ -292,6 +292,16 @@ private slots:
         row("three plain comments, the first with text wins",
             {"COMM::eng=", "COMM::deu=Erste", "COMM::fra=" + QString(40, 'D')}, "Erste");
         row("user text of another description", {"TXXX:note=Elsewhere"}, "");
+        row("ID3v1 comment alone", {"COMM:ID3v1 Comment=From v1"}, "From v1");
+        row("described comment alone", {"COMM:Comment=Liner"}, "Liner");
+        row("described comment after the iTunes numbers", {norm, "COMM:ID3v1 Comment=" + longer, smpb}, longer);
+        row("described comment first, plain comment wins", {"COMM:Comment=Liner", "COMM=" + longer}, longer);
+        row("CDDB numbers only", {"COMM:iTunes_CDDB_IDs=11+3F6A5C+123"}, "");
+        row("spaces in the plain comment, described comment", {"COMM= \t ", "COMM:Comment=Liner"}, "Liner");
+        row("spaces in the described comment, user text comment", {"COMM:Comment=   ", "TXXX:comment=Stand-in"},
+            "Stand-in");
+        row("spaces in the user text comment", {"TXXX:comment=   "}, "");
+        row("described comment and user text comment", {"TXXX:comment=Stand-in", "COMM:Comment=" + longer}, longer);
     }
 
     void testId3CommentsIntoM4a() { checkCopiedItems(); }

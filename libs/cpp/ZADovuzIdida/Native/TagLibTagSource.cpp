@@ -91,9 +91,30 @@ MetaItem textItem(const QVariant& key, const QString& commonKey, const QString& 
     return item;
 }
 
+// Whitespace alone is no text.
+bool holdsText(const TagLib::String& text) { return !toQString(text).trimmed().isEmpty(); }
+
+// Players keep numbers in comments with a description of their own (iTunNORM, iTunSMPB, iTunes_CDDB_IDs ...): the
+// comment is the first one without a description that holds text, in any language, else the first other described
+// one that does.
+const TagLib::ID3v2::CommentsFrame* trackComment(TagLib::ID3v2::Tag* tag)
+{
+    const TagLib::ID3v2::CommentsFrame* described = nullptr;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("COMM")) {
+        auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame);
+        if (!comment || !holdsText(comment->text()))
+            continue;
+        if (comment->description().isEmpty())
+            return comment;
+        if (!described && !comment->description().startsWith("iTun"))
+            described = comment;
+    }
+    return described;
+}
+
 void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
 {
-    bool commentTaken = false;
+    const TagLib::ID3v2::CommentsFrame* trackCommentFrame = trackComment(tag);
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
         const QString id = QString::fromLatin1(toBytes(frame->frameID()));
         const QString commonKey = id3CommonKeys().value(id);
@@ -105,13 +126,9 @@ void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
         // A picture frame TagLib could not parse (encrypted, for one) carries no picture to read.
         if (commonKey == QLatin1String(CommonArtwork))
             continue;
-        // Players keep numbers in comments with a description (iTunNORM, iTunSMPB ...): the comment is the first
-        // one without a description that holds text, in any language.
         if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
-            if (!commentTaken && comment->description().isEmpty() && !comment->text().isEmpty()) {
+            if (comment == trackCommentFrame)
                 items->append(textItem(id, commonKey, KeySpaceID3, toQString(comment->text())));
-                commentTaken = true;
-            }
             continue;
         }
         auto* userText = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
@@ -120,7 +137,8 @@ void addId3Items(TagLib::ID3v2::Tag* tag, MetaItemList* items)
             toQString(userText->description()).compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0) {
             TagLib::StringList values = userText->fieldList();
             values.erase(values.begin()); // the description
-            items->append(textItem(id, CommonDescription, KeySpaceID3, toQString(values.toString("/"))));
+            if (holdsText(values.toString("")))
+                items->append(textItem(id, CommonDescription, KeySpaceID3, toQString(values.toString("/"))));
             continue;
         }
         QString text;
