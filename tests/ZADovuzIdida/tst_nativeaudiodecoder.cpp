@@ -74,16 +74,46 @@ std::vector<float> referenceF32(const QString& path, const QStringList& filter =
     return result.exitCode == 0 ? samples : std::vector<float>();
 }
 
-// The frames ffmpeg's decoder gives of the first sound track of path, at its own rate.
-qint64 referenceFrames(const QString& path)
+// The first sound track of a file as ffmpeg's decoder gives it: its rate, and the frames at that rate.
+struct Reference
 {
-    const TestKit::ToolResult result =
-        TestKit::runTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "frame=nb_samples",
-                                     "-of", "csv=p=0", path});
-    qint64 frames = 0;
-    for (const QByteArray& line : result.out.split('\n'))
-        frames += line.trimmed().toLongLong();
-    return frames;
+    int rate = 0;
+    qint64 frames = -1;
+};
+
+// The references of files, their ffprobe runs side by side.
+QHash<QString, Reference> referencesOf(const QStringList& files)
+{
+    QHash<QString, Reference> references;
+    std::vector<std::unique_ptr<QProcess>> running;
+    // A file ffmpeg can not read has no frames: -1.
+    const auto collect = [&](QProcess& probe, const QString& file) {
+        Reference reference;
+        if (probe.waitForFinished(120000) && probe.exitCode() == 0)
+            reference.frames = 0;
+        for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+            for (const QByteArray& field : line.split('|')) {
+                if (field.startsWith("nb_samples=") && reference.frames >= 0)
+                    reference.frames += field.mid(11).toLongLong();
+                else if (field.startsWith("sample_rate="))
+                    reference.rate = field.mid(12).toInt();
+            }
+        }
+        references.insert(file, reference);
+    };
+    const size_t side = size_t(std::max(QThread::idealThreadCount(), 1));
+    for (int i = 0; i < files.size(); ++i) {
+        if (running.size() == side) {
+            collect(*running.front(), files[i - int(side)]);
+            running.erase(running.begin());
+        }
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                          "stream=sample_rate:frame=nb_samples", "-of", "compact", files[i]});
+    }
+    for (size_t i = 0; i < running.size(); ++i)
+        collect(*running[i], files[files.size() - int(running.size() - i)]);
+    return references;
 }
 
 // The bytes of a whole file with one kind of damage, cut or addition; kinds as in testEndOfData_data().
@@ -169,19 +199,29 @@ class TestNativeAudioDecoder : public QObject
     Q_OBJECT
 
 private:
+    static constexpr int LongSeconds = 31;
     QTemporaryDir m_dir;
+    struct EndRow
+    {
+        QString name;
+        QString file;
+        QString outcome;
+    };
+    std::vector<EndRow> m_vecEndRows;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // Two minutes of music and noise as WAV, and encoded to name with args, once.
-    QString twoMinutes(const QString& name = "two-minutes.wav", const QStringList& args = {})
+    // Thirty-one seconds of music and noise as WAV, three sections and a little, and encoded to name with args, once.
+    QString longSource(const QString& name = "long.wav", const QStringList& args = {})
     {
-        if (!QFile::exists(path("two-minutes.wav")))
-            ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
-                    "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120:seed=1", "-filter_complex",
-                    "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("two-minutes.wav")});
+        if (!QFile::exists(path("long.wav")))
+            ffmpeg(
+                {"-f", "lavfi", "-i",
+                 QString("aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=%1").arg(LongSeconds),
+                 "-f", "lavfi", "-i", QString("anoisesrc=c=pink:a=0.2:d=%1:seed=1").arg(LongSeconds), "-filter_complex",
+                 "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("long.wav")});
         if (!QFile::exists(path(name)))
-            ffmpeg(QStringList{"-i", path("two-minutes.wav")} + args + QStringList{path(name)});
+            ffmpeg(QStringList{"-i", path("long.wav")} + args + QStringList{path(name)});
         return name;
     }
 
@@ -204,6 +244,130 @@ private:
                     "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=6:seed=7", "-filter_complex",
                     "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", "-c:a", "pcm_s24le", path("end-source.wav")});
         return "end-source.wav";
+    }
+
+    void addEndRow(const QString& name, const QString& file, const QString& outcome)
+    {
+        m_vecEndRows.push_back({name, file, outcome});
+    }
+
+    // Whole files as real muxers write them, whose timestamps, durations and other streams are no evidence of a cut
+    // or damage; and their neighbours in bytes.
+    void addRealMuxerRows()
+    {
+        const QString source = path(endSource());
+        const QStringList video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6"};
+        const QString gap = "aselect='not(between(t,2,3))'";
+        QVERIFY(MediaKit::writeFile(path("six.srt"), "1\n00:00:00,000 --> 00:00:09,000\nLonger than the sound\n\n"));
+        const struct
+        {
+            const char* name;
+            const char* file;
+            QStringList args;
+        } muxed[] = {
+            {"FLV, AAC sound only", "aac.flv", {"-i", source, "-c:a", "aac"}},
+            {"FLV video with AAC", "video-aac.flv",
+             video + QStringList{"-i", source, "-c:v", "flv1", "-c:a", "aac", "-shortest"}},
+            {"FLV video with MP3", "video-mp3.flv",
+             video + QStringList{"-i", source, "-c:v", "flv1", "-c:a", "libmp3lame", "-shortest"}},
+            {"TS recording", "one.ts",
+             video + QStringList{"-i", source, "-c:v", "mpeg2video", "-c:a", "mp2", "-shortest"}},
+            {"TS recording, its clock moved",
+             "moved.ts",
+             {"-i", path("one.ts"), "-c", "copy", "-output_ts_offset", "100"}},
+            {"Matroska video, its clock starting at 7 s", "offset.mkv",
+             video + QStringList{"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", "-shortest", "-output_ts_offset",
+                                 "7"}},
+            {"WebM video, its clock starting at 5 s", "offset.webm",
+             video + QStringList{"-i", source, "-c:a", "libvorbis", "-shortest", "-output_ts_offset", "5"}},
+            {"Matroska video, a subtitle outlasting the sound", "subtitled.mkv",
+             video + QStringList{"-i", source, "-i", path("six.srt"), "-map", "0:v", "-map", "1:a", "-map", "2:s",
+                                 "-c:v", "mpeg4", "-c:a", "libvorbis", "-c:s", "srt"}},
+            {"Matroska video with an attachment", "attached.mkv",
+             video + QStringList{"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", "-shortest", "-attach",
+                                 path("six.srt"), "-metadata:s:t", "mimetype=application/x-subrip"}},
+            {"Matroska sound with a gap of 1 s", "gap.mka", {"-i", source, "-af", gap, "-c:a", "libvorbis"}},
+            {"WebM video with a gap of 1 s in its sound", "gap.webm",
+             video + QStringList{"-i", source, "-af", gap, "-c:a", "libopus", "-shortest"}},
+            {"MP4 video with a gap of 1 s in its sound", "gap.mp4",
+             video + QStringList{"-i", source, "-af", gap, "-c:v", "mpeg4", "-c:a", "aac", "-shortest"}},
+            {"M4A, an edit list skipping its first second",
+             "edited.m4a",
+             {"-ss", "1", "-i", path("end.m4a"), "-c", "copy"}},
+            {"MP4 video, its sound starting at 2 s", "late.mp4",
+             video + QStringList{"-itsoffset", "2", "-i", source, "-c:v", "mpeg4", "-c:a", "aac"}},
+            {"Matroska video, its sound starting at 2 s", "late.mkv",
+             video + QStringList{"-itsoffset", "2", "-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis"}},
+            {"AC-3", "end.ac3", {"-i", source}},
+            {"MP2", "end.mp2", {"-i", source}},
+            {"Ogg Vorbis of 3 s", "short.ogg", {"-i", source, "-t", "3"}},
+            {"Ogg Vorbis of 6 s of noise",
+             "noise.ogg",
+             {"-f", "lavfi", "-i", "anoisesrc=c=pink:r=44100:a=0.2:d=6:seed=3", "-ac", "2"}},
+            {"Ogg Opus of 3 s", "short.opus", {"-i", source, "-t", "3"}},
+            {"Ogg Opus of 6 s of noise",
+             "noise.opus",
+             {"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=6:seed=3", "-ac", "2"}},
+        };
+        for (const auto& file : muxed) {
+            if (!QFile::exists(path(file.file)))
+                ffmpeg(file.args + QStringList{path(file.file)});
+            addEndRow(file.name, file.file, "none");
+        }
+        // Two recordings joined, as a capture resumed or a radio stream of two songs is: the clock leaps or starts
+        // again, a chained Ogg stream restarts its own.
+        const QList<QStringList> joined{
+            {"TS, two recordings joined, the clock leaping", "one.ts", "moved.ts", "leaping.ts"},
+            {"TS, two recordings joined, the clock starting again", "one.ts", "one.ts", "again.ts"},
+            {"chained Ogg Vorbis, the longer song first", "noise.ogg", "short.ogg", "chained.ogg"},
+            {"chained Ogg Opus", "short.opus", "noise.opus", "chained.opus"}};
+        for (const QStringList& parts : joined) {
+            QVERIFY(MediaKit::writeFile(path(parts[3]),
+                                        MediaKit::readAll(path(parts[1])) + MediaKit::readAll(path(parts[2]))));
+            addEndRow(parts[0], parts[3], "none");
+        }
+        // Written into a pipe: a FLAC without its length or MD5, a WAV or AIFF with a placeholder for its length.
+        // As the writer tells it: sox writes the length of a WAV source, none of a raw stream.
+        const QString rawIntoWav =
+            QString("sox '%1' -t raw - | sox -t raw -r 44100 -e signed -b 24 -c 2 - -t wav -").arg(source);
+        const QList<QStringList> piped{
+            {"FLAC written into a pipe by flac", "flac", "flac", "-s", "-c", source},
+            {"FLAC written into a pipe by sox", "flac", "sox", source, "-t", "flac", "-"},
+            {"WAV written into a pipe by ffmpeg", "wav", "ffmpeg", "-v", "error", "-i", source, "-f", "wav", "-"},
+            {"WAV written into a pipe by sox, of a raw stream", "wav", "sh", "-c", rawIntoWav},
+            {"WAV written into a pipe by sox, of a WAV", "wav", "sox", source, "-t", "wav", "-"},
+            {"AIFF written into a pipe by sox", "aiff", "sox", source, "-t", "aiff", "-"},
+            {"AIFF-C written into a pipe by sox", "aifc", "sox", source, "-t", "aifc", "-"}};
+        for (const QStringList& writer : piped) {
+            const TestKit::ToolResult result = TestKit::runTool(writer[2], writer.mid(3));
+            QVERIFY2(result.exitCode == 0 && !result.out.isEmpty(), qPrintable(writer[0]));
+            const QString name = QString("piped-%1.%2").arg(piped.indexOf(writer)).arg(writer[1]);
+            QVERIFY(MediaKit::writeFile(path(name), result.out));
+            addEndRow(writer[0], name, "none");
+            // Cut where a frame of its sound ends: a file that declares no length leaves no trace.
+            const int sound = writer[1] == "wav" ? result.out.indexOf("data") + 8 : result.out.indexOf("SSND") + 16;
+            if (writer[1] != "flac") {
+                const int frameBytes = 6;
+                QVERIFY(MediaKit::writeFile(
+                    path("cut-" + name),
+                    result.out.left(sound + (result.out.size() - sound) / 2 / frameBytes * frameBytes)));
+                addEndRow(writer[0] + ", cut on a frame at 50 %", "cut-" + name,
+                          (writer[0].endsWith("of a WAV") ? "cut" : "none"));
+            }
+        }
+        // Bytes after a whole bare AAC stream: stray ones are no frame; the beginning of a header is one cut short.
+        const QByteArray aac = MediaKit::readAll(path("end.aac"));
+        for (const int stray : {1, 4, 9}) {
+            const QString name = QString("stray%1.aac").arg(stray);
+            QVERIFY(MediaKit::writeFile(path(name), endVariant(aac, "junk").left(aac.size() + stray)));
+            addEndRow(QString::asprintf("bare AAC, %d stray bytes after it", stray), name, "none");
+        }
+        QVERIFY(MediaKit::writeFile(path("header-cut.aac"), aac + aac.left(3)));
+        addEndRow("bare AAC, ending 3 bytes into a frame's header", "header-cut.aac", "cut");
+        // A bare AC-3 stream cut inside a frame, which its header declares whole.
+        const QByteArray ac3 = MediaKit::readAll(path("end.ac3"));
+        QVERIFY(MediaKit::writeFile(path("cut.ac3"), ac3.left(ac3.size() / 2 + 100)));
+        addEndRow("AC-3 cut inside a frame", "cut.ac3", "cut");
     }
 
     static void ffmpeg(const QStringList& args) { QVERIFY2(MediaKit::ffmpeg(args), qPrintable(args.join(' '))); }
@@ -518,16 +682,14 @@ private slots:
         QTest::addColumn<int>("channels");
         // Cores the threads may borrow, one per section decoded; -1: threads of their own.
         QTest::addColumn<int>("lendable");
-        const QString music = "aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=47.3";
-        ffmpeg({"-f", "lavfi", "-i", music, "-f", "lavfi", "-i", "anoisesrc=a=0.2:d=47.3:seed=1", "-filter_complex",
-                "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0", "-c:a", "flac", path("long.flac")});
+        longSource("long.flac");
         ffmpeg({"-i", path("long.flac"), "-t", "30", "-c:a", "pcm_s24le", path("thirty.wav")});
         ffmpeg({"-i", path("long.flac"), "-t", "25", "-ac", "1", path("mono-long.wav")});
         QVERIFY(
             TestKit::runTool("flac", {"-s", "--no-seektable", "-f", "-o", path("untabled.flac"), path("thirty.wav")})
                 .exitCode == 0);
         const QByteArray bytes = MediaKit::readAll(path("long.flac"));
-        QVERIFY(MediaKit::writeFile(path("cut-long.flac"), bytes.left(bytes.size() * 2 / 3)));
+        QVERIFY(MediaKit::writeFile(path("cut-long.flac"), bytes.left(bytes.size() * 3 / 4)));
         QTest::newRow("FLAC, 16 bits") << "long.flac" << 16 << 2 << -1;
         QTest::newRow("FLAC to mono, 32 bits") << "long.flac" << 32 << 1 << -1;
         QTest::newRow("24-bit WAV of whole sections, 24 bits") << "thirty.wav" << 24 << 2 << -1;
@@ -537,6 +699,16 @@ private slots:
         QTest::newRow("FLAC on lent cores") << "long.flac" << 16 << 2 << 2;
         // Every core busy elsewhere: the reader's own decodes while it waits.
         QTest::newRow("FLAC, no core to lend") << "long.flac" << 16 << 2 << 0;
+        // A last frame or packet that begins in one section and ends in the next, as an excerpt of 20.00998 s has; its
+        // neighbours end on a section's end, or wholly after one.
+        for (const int frames : {882440, 1323000, 886000}) {
+            for (const char* codec : {"flac", "pcm_s16le", "pcm_s24le"}) {
+                const QString name = QString("%1-%2.%3").arg(frames).arg(codec).arg(codec[0] == 'f' ? "flac" : "wav");
+                ffmpeg({"-i", path(longSource()), "-af", QString("atrim=end_sample=%1").arg(frames), "-c:a", codec,
+                        path(name)});
+                QTest::addRow("%d frames, %s", frames, codec) << name << 16 << 1 << 0;
+            }
+        }
     }
 
     // Decoded in sections on several threads, a file gives the same samples and errors as read from its start.
@@ -579,9 +751,8 @@ private slots:
         QTest::addColumn<int>("lendable");
         QTest::addColumn<int>("refusals");
         QTest::addColumn<bool>("busy");
-        // Noise, so that 4 KiB hold a few milliseconds; flipped by the start of the section at 30 s and in the middle.
-        ffmpeg({"-f", "lavfi", "-i", "anoisesrc=a=0.3:r=44100:d=90:seed=1", "-ac", "2", path("damaged-long.flac")});
-        QByteArray bytes = MediaKit::readAll(path("damaged-long.flac"));
+        // Flipped in the section at 10 s and in the middle.
+        QByteArray bytes = MediaKit::readAll(path(longSource("long.flac")));
         for (const int at : {bytes.size() / 3, bytes.size() / 2}) {
             for (int i = at; i < at + 4096; ++i)
                 bytes[i] = char(~bytes[i]);
@@ -626,32 +797,29 @@ private slots:
         // Every section decoded from its own entry point, none taken over by a decode from the start.
         QTest::addColumn<bool>("ownEntries");
         QTest::addColumn<bool>("busy");
-        ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=47", "-f",
-                "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=47:seed=1", "-filter_complex",
-                "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("music.wav")});
         for (const char* kind : {"mp3", "ogg", "opus", "m4a", "aac"})
-            ffmpeg({"-i", path("music.wav"), path("music.") + kind});
-        ffmpeg({"-i", path("music.wav"), "-c:a", "libmp3lame", "-q:a", "2", path("vbr.mp3")});
-        ffmpeg({"-i", path("music.wav"), "-ar", "8000", "-b:a", "8k", path("small-frames.mp3")});
-        ffmpeg({"-i", path("music.wav"), "-t", "8", path("short.mp3")});
-        // A rate change, and a chained Ogg stream of other headers, each from 20 s on.
-        ffmpeg({"-i", path("music.wav"), "-t", "20", path("first.mp3")});
-        ffmpeg({"-i", path("music.wav"), "-ss", "20", "-ar", "48000", path("second.mp3")});
-        ffmpeg({"-i", path("music.wav"), "-t", "20", path("first.ogg")});
-        ffmpeg({"-i", path("music.wav"), "-ss", "20", "-ac", "1", "-q:a", "8", path("second.ogg")});
+            ffmpeg({"-i", path(longSource()), path("music.") + kind});
+        ffmpeg({"-i", path(longSource()), "-c:a", "libmp3lame", "-q:a", "2", path("vbr.mp3")});
+        ffmpeg({"-i", path(longSource()), "-ar", "8000", "-b:a", "8k", path("small-frames.mp3")});
+        ffmpeg({"-i", path(longSource()), "-t", "8", path("short.mp3")});
+        // A rate change, and a chained Ogg stream of other headers, each from 15 s on.
+        ffmpeg({"-i", path(longSource()), "-t", "15", path("first.mp3")});
+        ffmpeg({"-i", path(longSource()), "-ss", "15", "-ar", "48000", path("second.mp3")});
+        ffmpeg({"-i", path(longSource()), "-t", "15", path("first.ogg")});
+        ffmpeg({"-i", path(longSource()), "-ss", "15", "-ac", "1", "-q:a", "8", path("second.ogg")});
         for (const char* kind : {"mp3", "ogg"}) {
             QVERIFY(MediaKit::writeFile(path("joined.") + kind, MediaKit::readAll(path("first.") + kind) +
                                                                     MediaKit::readAll(path("second.") + kind)));
         }
         // Garbage where the section at 10 s begins and in the middle of the next.
         QByteArray bytes = MediaKit::readAll(path("music.mp3"));
-        for (const int at : {bytes.size() * 10 / 47 - 300, bytes.size() / 2}) {
+        for (const int at : {bytes.size() * 10 / LongSeconds - 300, bytes.size() / 2}) {
             for (int i = at; i < at + 700; ++i)
                 bytes[i] = char((i * 37) ^ 0x5a);
         }
         QVERIFY(MediaKit::writeFile(path("damaged.mp3"), bytes));
         QVERIFY(MediaKit::writeFile(path("cut-music.mp3"),
-                                    MediaKit::readAll(path("music.mp3")).left(bytes.size() * 2 / 3)));
+                                    MediaKit::readAll(path("music.mp3")).left(bytes.size() * 3 / 4)));
         QTest::newRow("MP3") << "music.mp3" << 44100 << true << true << false;
         QTest::newRow("MP3, every core busy") << "music.mp3" << 44100 << true << true << true;
         QTest::newRow("MP3 of variable rate, Xing header") << "vbr.mp3" << 44100 << true << true << false;
@@ -734,27 +902,26 @@ private slots:
         QTest::addColumn<int>("threads");
         // WavPack's demuxer fails on the block the data ends inside of; Matroska declares only its own length, which
         // holds the time before a stream that begins late; a WAV of a bare header FFmpeg measures by its size.
-        const QList<QPair<QString, QStringList>> wholes{
-            {"two-minutes-cbr.mp3", {}},
-            {"two-minutes-vbr.mp3", {"-q:a", "2"}},
-            {"two-minutes.flac", {}},
-            {"two-minutes.wv", {}},
-            {"two-minutes.mka", {"-c:a", "flac"}},
-            {"two-minutes-late.mka", {"-c:a", "flac", "-output_ts_offset", "3"}},
-            {"two-minutes.aiff", {}},
-            {"plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"}}};
+        const QList<QPair<QString, QStringList>> wholes{{"long-cbr.mp3", {}},
+                                                        {"long-vbr.mp3", {"-q:a", "2"}},
+                                                        {"long.flac", {}},
+                                                        {"long.wv", {}},
+                                                        {"long.mka", {"-c:a", "flac"}},
+                                                        {"long-late.mka", {"-c:a", "flac", "-output_ts_offset", "3"}},
+                                                        {"long.aiff", {}},
+                                                        {"plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"}}};
         const auto addRows = [](const QString& file, const QString& whole) {
             for (const int threads : {0, 3})
                 QTest::addRow("%s%s", qPrintable(file), threads > 0 ? ", in sections" : "") << file << whole << threads;
         };
-        // Cut at half its bytes as an interrupted download leaves it, the WAV on a block of its data.
+        // Cut at three quarters of its bytes as an interrupted download leaves it, the WAV on a block of its data.
         for (const auto& whole : wholes) {
-            const qint64 half = QFileInfo(path(twoMinutes(whole.first, whole.second))).size() / 2 / 4 * 4;
-            alter(whole.first, "cut-" + whole.first, half);
+            const qint64 cut = QFileInfo(path(longSource(whole.first, whole.second))).size() * 3 / 4 / 4 * 4;
+            alter(whole.first, "cut-" + whole.first, cut);
             addRows("cut-" + whole.first, whole.first);
         }
         // Less than a clean end may lack, but inside its last packet, with the index at the start.
-        const QString fast = twoMinutes("two-minutes-fast.m4a", {"-movflags", "+faststart"});
+        const QString fast = longSource("long-fast.m4a", {"-movflags", "+faststart"});
         alter(fast, "end-cut.m4a", -QFileInfo(path(fast)).size() / 800 - 101);
         addRows("end-cut.m4a", fast);
     }
@@ -774,7 +941,7 @@ private slots:
         QCOMPARE(errors.count(), 0);
         QVERIFY(decoder.cutShort());
         QCOMPARE(decoder.damagedPackets(), 0);
-        QVERIFY(reference.size() > size_t(2 * 55 * 44100));
+        QVERIFY(reference.size() > size_t(2 * 20 * 44100));
         QCOMPARE(samples.size(), reference.size());
         NativeAudioDecoder fromStart;
         QVERIFY(decodeAll(fromStart, path(file), 44100, 32, 2) == samples);
@@ -802,27 +969,27 @@ private slots:
         const auto append = [this](const QString& file, const QString& name, const QByteArray& bytes) {
             QVERIFY(MediaKit::writeFile(path(name), MediaKit::readAll(path(file)) + bytes));
         };
-        const QString mp3 = twoMinutes("two-minutes-cbr.mp3");
-        const QString flac = twoMinutes("two-minutes.flac");
+        const QString mp3 = longSource("long-cbr.mp3");
+        const QString flac = longSource("long.flac");
         const qint64 flacBytes = QFileInfo(path(flac)).size();
         alter(mp3, "zeros.mp3", QFileInfo(path(mp3)).size() / 2, QByteArray(65536, '\0'));
         alter(flac, "zeros.flac", flacBytes / 2, QByteArray(int(flacBytes / 12), '\0'));
-        alter(twoMinutes("two-minutes.mka", {"-c:a", "flac"}), "noise.mka", flacBytes / 2, noise);
-        alter(twoMinutes("two-minutes.m4a"), "noise.m4a", 100000, noise);
+        alter(longSource("long.mka", {"-c:a", "flac"}), "noise.mka", flacBytes / 2, noise);
+        alter(longSource("long.m4a"), "noise.m4a", 100000, noise);
         append(mp3, "lyrics.mp3", lyrics + id3v1);
         append(flac, "tagged.flac", id3v1);
-        append(twoMinutes("two-minutes.wv"), "tagged.wv", id3v1);
+        append(longSource("long.wv"), "tagged.wv", id3v1);
         // A 16-bit WAV whose data chunk holds an odd byte after its last frame.
         QByteArray wav =
-            MediaKit::readAll(path(twoMinutes("plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"})));
+            MediaKit::readAll(path(longSource("plain.wav", {"-map_metadata", "-1", "-fflags", "+bitexact"})));
         QCOMPARE(wav.mid(36, 4), QByteArray("data"));
         qToLittleEndian<quint32>(quint32(wav.size() - 44 + 1), wav.data() + 40);
         wav += QByteArray("\x01\x00", 2);
         qToLittleEndian<quint32>(quint32(wav.size() - 8), wav.data() + 4);
         QVERIFY(MediaKit::writeFile(path("odd.wav"), wav));
         // Video and sound in chunks, the index placing one chunk of the sound a third in past the file's end.
-        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=30", "-i", path("two-minutes.wav"), "-t",
-                "30", "-c:v", "mpeg4", "-c:a", "aac", path("chunks.mp4")});
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=30", "-i", path(longSource()), "-t", "30",
+                "-c:v", "mpeg4", "-c:a", "aac", path("chunks.mp4")});
         QByteArray mp4 = MediaKit::readAll(path("chunks.mp4"));
         const int offsets = mp4.indexOf("stco", mp4.indexOf("soun")) + 8;
         QVERIFY(offsets > 8);
@@ -858,7 +1025,7 @@ private slots:
         QCOMPARE(decoder.damagedPackets() > 0, outcome == "damaged");
         if (outcome == "fails")
             return;
-        QVERIFY(samples.size() > size_t(2 * 100 * 44100));
+        QVERIFY(samples.size() > size_t(2 * 20 * 44100));
         if (outcome == "whole")
             QCOMPARE(samples.size(), referenceF32(path(file)).size());
     }
@@ -868,6 +1035,9 @@ private slots:
         QTest::addColumn<QString>("file");
         // "none": no line; "cut" or "damaged": told so and no more; "fails": an error.
         QTest::addColumn<QString>("outcome");
+        // The source's rate, and the frames ffmpeg decodes of it at that rate.
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<qint64>("frames");
         const QString video = "testsrc=size=160x120:rate=25:duration=6";
         const struct
         {
@@ -931,8 +1101,8 @@ private slots:
             for (const auto& kind : kinds) {
                 const QString name = QString("%1-%2").arg(kind.kind, format.file);
                 QVERIFY(MediaKit::writeFile(path(name), endVariant(MediaKit::readAll(whole), kind.kind)));
-                QTest::addRow("%s, %s", format.name, kind.name)
-                    << name << exceptions.value(QString("%1 %2").arg(format.file, kind.kind), kind.outcome);
+                addEndRow(QString::asprintf("%s, %s", format.name, kind.name), name,
+                          exceptions.value(QString("%1 %2").arg(format.file, kind.kind), kind.outcome));
             }
         }
         // FLAC written into a pipe declares no length.
@@ -942,27 +1112,26 @@ private slots:
         for (const char* kind : {"whole", "cut50", "short", "zeros-end", "id3v1", "junk"}) {
             const QString name = QString("%1-piped.flac").arg(kind);
             QVERIFY(MediaKit::writeFile(path(name), endVariant(piped.out, kind)));
-            QTest::addRow("FLAC without its length, %s", kind)
-                << name
-                << (QString(kind) == "whole" || QString(kind) == "id3v1" || QString(kind) == "junk" ? "none"
-                    : QString(kind) == "zeros-end"                                                  ? "damaged"
-                                                                                                    : "cut");
+            addEndRow(QString::asprintf("FLAC without its length, %s", kind), name,
+                      (QString(kind) == "whole" || QString(kind) == "id3v1" || QString(kind) == "junk" ? "none"
+                       : QString(kind) == "zeros-end"                                                  ? "damaged"
+                                                                                                       : "cut"));
         }
-        // A WAV written before its length was known declares a placeholder: nothing; one past 2 GiB - 8 KiB is
-        // taken for one. A length below that is true, and the file is cut short.
+        // A WAV written before its length was known declares a placeholder: nothing. Any other length is true, up to
+        // 4 GiB, and the file is cut short.
         const QByteArray wav = MediaKit::readAll(path("end16.wav"));
         const int data = wav.indexOf("data");
         QVERIFY(data > 0);
-        for (const quint32 size : {0x7FFFF000u, 0x7FFFFFFFu, 0x7FFFE000u, 0x7FFFDFFFu}) {
-            QByteArray placeholder = wav;
-            qToLittleEndian<quint32>(size, placeholder.data() + data + 4);
-            qToLittleEndian<quint32>(size + quint32(data), placeholder.data() + 4);
-            const bool bTrue = size < 0x7FFFE000u;
+        for (const quint32 size : {0x7FFFF000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFE000u, 0xA0000000u}) {
+            QByteArray declaring = wav;
+            qToLittleEndian<quint32>(size, declaring.data() + data + 4);
+            qToLittleEndian<quint32>(size + quint32(data), declaring.data() + 4);
+            const bool bTrue = size == 0x7FFFE000u || size == 0xA0000000u;
             for (const bool bCut : {false, true}) {
                 const QString name = QString("%1%2.wav").arg(bCut ? "cut-" : "").arg(size, 0, 16);
-                QVERIFY(MediaKit::writeFile(path(name), bCut ? placeholder.left(wav.size() / 2 / 4 * 4) : placeholder));
-                QTest::addRow("WAV declaring 0x%x bytes%s", size, bCut ? ", cut at 50 %" : "")
-                    << name << (bTrue ? "cut" : "none");
+                QVERIFY(MediaKit::writeFile(path(name), bCut ? declaring.left(wav.size() / 2 / 4 * 4) : declaring));
+                addEndRow(QString::asprintf("WAV declaring 0x%x bytes%s", size, bCut ? ", cut at 50 %" : ""), name,
+                          (bTrue ? "cut" : "none"));
             }
         }
         // RF64 keeps its length in its ds64 chunk, with a count of frames that may be left 0.
@@ -976,8 +1145,8 @@ private slots:
             for (const char* kind : {"whole", "cut50", "short"}) {
                 const QString name = QString("%1-%2.rf64.wav").arg(kind).arg(bCounted);
                 QVERIFY(MediaKit::writeFile(path(name), endVariant(rf64, kind)));
-                QTest::addRow("RF64 WAV%s, %s", bCounted ? "" : " counting no frames", kind)
-                    << name << (QString(kind) == "whole" ? "none" : "cut");
+                addEndRow(QString::asprintf("RF64 WAV%s, %s", bCounted ? "" : " counting no frames", kind), name,
+                          (QString(kind) == "whole" ? "none" : "cut"));
             }
         }
         // WavPack's demuxer fails on a tag after the sound, which reached its length, and on a block header damaged
@@ -985,18 +1154,25 @@ private slots:
         ffmpeg({"-i", path(endSource()), path("end.wv")});
         QByteArray wavPack = MediaKit::readAll(path("end.wv"));
         QVERIFY(MediaKit::writeFile(path("end-tagged.wv"), endVariant(wavPack, "id3v1")));
-        QTest::newRow("WavPack, ID3v1 tag appended") << "end-tagged.wv"
-                                                     << "none";
+        addEndRow("WavPack, ID3v1 tag appended", "end-tagged.wv", "none");
         const int block = wavPack.indexOf("wvpk", wavPack.size() * 3 / 10);
         QVERIFY(block > 0);
         QVERIFY(MediaKit::writeFile(path("broken-block.wv"), wavPack.replace(block, 64, QByteArray(64, '\0'))));
-        QTest::newRow("WavPack, a block header of zeros at 30 %") << "broken-block.wv"
-                                                                  << "fails";
+        addEndRow("WavPack, a block header of zeros at 30 %", "broken-block.wv", "fails");
         // A sound track shorter than its video is whole.
         ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=8", "-i", path(endSource()), "-c:a",
                 "libvorbis", path("short-track.mkv")});
-        QTest::newRow("Matroska video, sound track shorter than the video") << "short-track.mkv"
-                                                                            << "none";
+        addEndRow("Matroska video, sound track shorter than the video", "short-track.mkv", "none");
+        addRealMuxerRows();
+        // ffmpeg's decode of every file, side by side.
+        QStringList files;
+        for (const EndRow& row : m_vecEndRows)
+            files << path(row.file);
+        const QHash<QString, Reference> references = referencesOf(files);
+        for (const EndRow& row : m_vecEndRows) {
+            const Reference reference = references.value(path(row.file));
+            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << reference.frames;
+        }
     }
 
     // At the end of its data a file is told cut short where the data ends inside a packet, or before the length the
@@ -1006,16 +1182,19 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, outcome);
+        QFETCH(int, rate);
+        QFETCH(qint64, frames);
         NativeAudioDecoder decoder;
         QSignalSpy errors(&decoder, SIGNAL(error(QString)));
-        const std::vector<float> samples = decodeAll(decoder, path(file), 44100, 32, 2);
+        // At the source's own rate, frame for frame.
+        const std::vector<float> samples = decodeAll(decoder, path(file), rate > 0 ? rate : 44100, 32, 2);
         QVERIFY2((errors.count() > 0) == (outcome == "fails"),
                  qPrintable(errors.isEmpty() ? QString() : errors.first().first().toString()));
         if (outcome == "fails")
             return;
         QCOMPARE(decoder.cutShort(), outcome == "cut");
         QCOMPARE(decoder.damagedPackets() > 0, outcome == "damaged");
-        QCOMPARE(qint64(samples.size() / 2), referenceFrames(path(file)));
+        QCOMPARE(qint64(samples.size() / 2), frames);
     }
 
     void testReadFailure_data()
@@ -1042,7 +1221,7 @@ private slots:
                      qPrintable(errors.first().first().toString()));
             return;
         }
-        const QString file = path(twoMinutes("two-minutes.flac"));
+        const QString file = path(longSource("long.flac"));
         const TestKit::ToolResult result = TestKit::runSelf(
             {QString("testReadFailure:") + QTest::currentDataTag()},
             TestKit::refusedCalls(m_dir.path(), {{"read", EIO}, {"read-from", int(QFileInfo(file).size() / 2)}}) +

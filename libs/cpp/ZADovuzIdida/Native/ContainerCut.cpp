@@ -21,6 +21,9 @@ constexpr int OggMostPageBytes = OggHeaderBytes + 255 + 255 * 255;
 constexpr int MatroskaHeadBytes = 4096;
 constexpr quint32 EbmlHeaderId = 0x1A45DFA3;
 constexpr quint32 SegmentId = 0x18538067;
+constexpr quint32 ClusterId = 0x1F43B675;
+// An element's ID, up to 4 bytes, and its size, up to 8.
+constexpr int ElementHeaderBytes = 12;
 
 // The length of the Ogg page that begins at data[at], read from its header and lacing values; -1 where they are not
 // all within size.
@@ -101,21 +104,40 @@ bool readVint(const uchar* data, int size, int* at, bool bId, qint64* value)
     return true;
 }
 
-bool matroskaCutShort(QFile& file)
+// The level-1 element of the segment that the file ends inside of is a cluster: its stated size runs past the end.
+bool matroskaCutInCluster(QFile& file)
 {
+    const qint64 fileSize = file.size();
     const QByteArray head = file.read(MatroskaHeadBytes);
     const auto* data = reinterpret_cast<const uchar*>(head.constData());
     int at = 0;
     qint64 id = 0;
     qint64 size = 0;
-    for (bool bFirst = true;
-         readVint(data, head.size(), &at, true, &id) && readVint(data, head.size(), &at, false, &size);
+    qint64 segmentEnd = -1;
+    for (bool bFirst = true; segmentEnd < 0 && readVint(data, head.size(), &at, true, &id) &&
+                             readVint(data, head.size(), &at, false, &size);
          bFirst = false) {
         if (id == SegmentId)
-            return size >= 0 && at + size > file.size();
-        if (size < 0 || (bFirst && id != EbmlHeaderId))
+            segmentEnd = size < 0 ? fileSize : at + size;
+        else if (size < 0 || (bFirst && id != EbmlHeaderId))
             return false;
-        at += int(std::min<qint64>(size, MatroskaHeadBytes));
+        else
+            at += int(std::min<qint64>(size, MatroskaHeadBytes));
+    }
+    // Element by element, from the segment's first on, as far as their sizes are known.
+    for (qint64 element = at; segmentEnd > element && fileSize > element;) {
+        if (!file.seek(element))
+            return false;
+        const QByteArray header = file.read(ElementHeaderBytes);
+        const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+        int length = 0;
+        if (!readVint(bytes, header.size(), &length, true, &id) ||
+            !readVint(bytes, header.size(), &length, false, &size) || size < 0)
+            return false;
+        const qint64 end = element + length + size;
+        if (end > fileSize)
+            return id == ClusterId;
+        element = end;
     }
     return false;
 }
@@ -128,10 +150,10 @@ bool oggEndsInsidePage(const QString& path)
     return file.open(QIODevice::ReadOnly) && oggCutShort(file);
 }
 
-bool matroskaSegmentCut(const QString& path)
+bool matroskaEndsInsideCluster(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && matroskaCutShort(file);
+    return file.open(QIODevice::ReadOnly) && matroskaCutInCluster(file);
 }
 
 } // namespace ZADovuzIdida

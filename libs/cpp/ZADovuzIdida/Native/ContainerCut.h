@@ -8,7 +8,8 @@ namespace ZADovuzIdida {
 // True when path is an Ogg file that ends inside a page: one that begins after its last whole page and runs past its
 // end. What follows the last whole page that is no page (a tag, junk) is not.
 bool oggEndsInsidePage(const QString& path);
-// True when path is a Matroska file that ends before the end of its segment, where the segment states its size.
-bool matroskaSegmentCut(const QString& path);
+// True when path is a Matroska file that ends inside a cluster of its segment, one that states its size: blocks of
+// sound are lost. A file that ends inside its index or tags, after its last cluster, has lost none.
+bool matroskaEndsInsideCluster(const QString& path);
 
 } // namespace ZADovuzIdida

@@ -1,10 +1,10 @@
 #include "FfmpegDecoder.h"
 
 #include "ContainerCut.h"
+#include "DemuxerErrors.h"
 #include "DenormalsOff.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
-#include "StreamsGoOn.h"
 #include "WaveDataChunk.h"
 
 #include <QFile>
@@ -45,6 +45,12 @@ bool plausibleChannels(int channels) { return channels >= 1 && channels <= Ffmpe
 
 // A stream that ends cleanly may end this much before its declared length: padding, a declared length rounded.
 constexpr qint64 ShortEndToleranceMs = 250;
+// Demuxers whose streams' lengths the file declares in its own structure: a data chunk, a stream header, a length
+// header, an index of the packets. Others tell a length by timestamps or the container's duration, which prove nothing
+// of the data.
+const char* const DeclaringDemuxers[] = {"wav", "w64", "aiff", "flac", "wv", "mp3", "mov,mp4,m4a,3gp,3g2,mj2"};
+// Demuxers whose index holds the packets of the file as the file lists them, by place and time.
+const char* const IndexingDemuxers[] = {"mov,mp4,m4a,3gp,3g2,mj2"};
 // Demuxers whose packets' timestamps only count the packets read: MPEG audio frames tell no position of their own.
 const char* const CountedPositions[] = {"mp3"};
 // Demuxers of bare streams, whose packets a parser cuts from the bytes wherever it finds a frame's header.
@@ -67,14 +73,10 @@ const PacketCut PacketCuts[] = {{"mp3float", {1, 511, 36}}, {"vorbis", {1, 0, 0}
 // swr_build_matrix2 scales a square matrix of this many rows and columns, whatever the layouts.
 constexpr int MixMatrixSide = 64;
 
-// Cover pictures aside.
-bool isLoneStream(const AVFormatContext* format, int index)
+template <size_t N> bool demuxedBy(const AVFormatContext* format, const char* const (&names)[N])
 {
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (int(i) != index && !(format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return false;
-    }
-    return true;
+    return std::any_of(std::begin(names), std::end(names),
+                       [format](const char* name) { return std::strcmp(name, format->iformat->name) == 0; });
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
@@ -119,6 +121,7 @@ int FfmpegDecoder::openFile()
         return rc == AVERROR_DECODER_NOT_FOUND ? kStatusUnsupportedDataFormat : rc;
     }
     m_nStream = rc;
+    m_demuxerErrors.watch(m_pFormat);
     // Read from the start, the data ends at 0 until a frame tells more.
     m_nDataEnd = 0;
     const AVCodecParameters* parameters = m_pFormat->streams[m_nStream]->codecpar;
@@ -131,10 +134,8 @@ int FfmpegDecoder::openFile()
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
-    const auto isDemuxer = [this](const char* name) { return std::strcmp(name, m_pFormat->iformat->name) == 0; };
-    m_bCountedPositions = std::any_of(std::begin(CountedPositions), std::end(CountedPositions), isDemuxer);
-    m_trail.reset(m_pFormat->streams[m_nStream], std::any_of(std::begin(BareStreams), std::end(BareStreams), isDemuxer),
-                  avio_size(m_pFormat->pb));
+    m_bCountedPositions = demuxedBy(m_pFormat, CountedPositions);
+    m_trail.reset(m_pFormat->streams[m_nStream], demuxedBy(m_pFormat, BareStreams), avio_size(m_pFormat->pb));
     findDeclaredLength();
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
@@ -155,27 +156,27 @@ void FfmpegDecoder::findDeclaredLength()
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const AVCodecParameters* parameters = stream->codecpar;
     const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
-    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its
-        // encoder's delay.
-        if (stream->duration > 0) {
-            m_nDeclaredDuration = stream->duration -
-                                  (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
-            m_bLengthExact = bLossless;
-        }
-        // A container that declares only its own length, as Matroska does, declares the length of a lone stream,
-        // less any time before the stream begins (counted in the length or not: never more than the stream's).
-        else if (m_pFormat->duration > 0 && isLoneStream(m_pFormat, m_nStream)) {
-            const int64_t before =
-                m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
-            m_nDeclaredDuration = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, stream->time_base);
-        }
+    // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its encoder's
+    // delay.
+    if (demuxedBy(m_pFormat, DeclaringDemuxers) &&
+        m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
+        m_nDeclaredDuration =
+            stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
+        m_bLengthExact = bLossless;
     }
-    // A WAV file cut short declares its length in a data chunk that reaches past its end, which FFmpeg does not
-    // take for the stream's.
-    if (m_nDeclaredDuration < 0 && std::strcmp(m_pFormat->iformat->name, "wav") == 0 && isPcm(parameters->codec_id) &&
-        parameters->block_align > 0 && parameters->sample_rate > 0) {
-        const qint64 bytes = waveDataBytes(m_strPath);
+    const bool bWave = std::strcmp(m_pFormat->iformat->name, "wav") == 0;
+    if (!isPcm(parameters->codec_id) || parameters->block_align <= 0 || parameters->sample_rate <= 0)
+        return;
+    // A WAV or AIFF file written before its length was known declares a placeholder.
+    if (m_nDeclaredDuration > 0 &&
+        isPlaceholderSize(quint64(stream->duration) * quint64(parameters->block_align), parameters->block_align)) {
+        m_nDeclaredDuration = -1;
+        m_bLengthExact = false;
+    }
+    // A WAV file cut short declares its length in a data chunk that reaches past its end, which FFmpeg does not take
+    // for the stream's.
+    if (m_nDeclaredDuration < 0 && bWave) {
+        const qint64 bytes = waveDataBytes(m_strPath, parameters->block_align);
         if (bytes > 0) {
             m_nDeclaredDuration = av_rescale_q(bytes / parameters->block_align, AVRational{1, parameters->sample_rate},
                                                stream->time_base);
@@ -214,6 +215,7 @@ int FfmpegDecoder::setOutputFormat(int sampleRate, SampleFormat format)
 
 void FfmpegDecoder::close()
 {
+    m_demuxerErrors.unwatch();
     avformat_close_input(&m_pFormat);
     avcodec_free_context(&m_pCodec);
     swr_free(&m_pResampler);
@@ -235,13 +237,13 @@ void FfmpegDecoder::close()
     m_nFramesOut = 0;
     m_bLengthExact = false;
     m_nDataEnd = -1;
-    m_nLongestFrame = 0;
     m_nLastPacketPos = -1;
     m_bCountedPositions = false;
     m_nFirstPacketPos = -1;
     m_nSentEnd = -1;
     m_nDecodedEnd = -1;
     m_bSentDecoded = false;
+    m_bLastConcealed = false;
     m_nRangeFrom = 0;
     m_nRangeTo = -1;
     m_nClock = 0;
@@ -249,7 +251,9 @@ void FfmpegDecoder::close()
     m_bEntering = false;
     m_bPastRange = false;
     m_nDamageSinceFrame = 0;
+    m_nSkippedSinceFrame = 0;
     m_bDataCut = false;
+    m_bSkippedAtEnd = false;
     m_bCutShort = false;
     m_nTrailingFailure = 0;
     m_bFed = false;
@@ -286,47 +290,47 @@ bool FfmpegDecoder::endsEarly() const
     return declared >= 0 && end >= 0 && end + endMargin() < declared;
 }
 
-qint64 FfmpegDecoder::endMargin(bool bCut) const
+qint64 FfmpegDecoder::endMargin() const
 {
     // A lossless stream ends on the length it declares, within the rounding of a resampled position.
     if (m_bLengthExact)
         return m_pCodec->sample_rate == m_nRate ? 0 : m_nRate / std::max(m_pCodec->sample_rate, 1) + 1;
-    const qint64 clean = qint64(m_nRate) * ShortEndToleranceMs / 1000;
-    // Where the file is cut short, by no more than the padding that a frame may end with.
-    return bCut ? std::min(m_nLongestFrame, clean) : clean;
+    return qint64(m_nRate) * ShortEndToleranceMs / 1000;
 }
 
 void FfmpegDecoder::judgeEnd()
 {
     const int trailing = m_nDamageSinceFrame;
+    const int skipped = m_nSkippedSinceFrame;
     m_nDamageSinceFrame = 0;
+    m_nSkippedSinceFrame = 0;
     const char* demuxer = m_pFormat->iformat->name;
     // The data ends inside its last packet, as a file cut short leaves it; inside one the demuxer could not read, one
     // whose beginning follows the last, or one that the index places after it and past the end: what did not decode
     // before is damage.
     const bool bBrokenLast = m_trail.brokenLast();
     if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
-        (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath))) {
+        (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath)) ||
+        (std::strcmp(demuxer, "matroska,webm") == 0 && matroskaEndsInsideCluster(m_strPath))) {
         m_bCutShort = true;
-        m_nDamagedPackets += std::max(trailing - (bBrokenLast ? 1 : 0), 0);
+        m_nDamagedPackets += std::max(trailing - (bBrokenLast ? 1 : 0), 0) + skipped;
+        // The decoder concealed what the broken last packet lacks: that is the cut.
+        if (bBrokenLast && m_bSentDecoded && m_bLastConcealed)
+            --m_nDamagedPackets;
         return;
     }
-    // A Matroska segment the file ends inside of declares a length for each of its streams.
-    const bool bSegmentCut = std::strcmp(demuxer, "matroska,webm") == 0 && matroskaSegmentCut(m_strPath);
-    qint64 declared = declaredFrames();
-    if (declared < 0 && bSegmentCut && m_pFormat->duration > 0 &&
-        m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        const int64_t before =
-            m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(m_pFormat->start_time, 0);
-        declared = av_rescale_q(m_pFormat->duration - before, AV_TIME_BASE_Q, AVRational{1, m_nRate});
-    }
+    const qint64 declared = declaredFrames();
     const qint64 end = dataEnd();
-    const bool bShortOfLength = declared >= 0 && end >= 0 && end + endMargin(bSegmentCut) < declared;
+    const bool bShortOfLength = declared >= 0 && end >= 0 && end + endMargin() < declared;
+    const bool bReachedLength = declared >= 0 && !bShortOfLength;
+    // Bytes the demuxer skipped after the last frame: a tag or junk where the sound reached its length, else damage.
+    if (!bReachedLength)
+        m_nDamagedPackets += skipped;
     // Packets that did not decode after the last that did: what follows the sound where it reached its length; else
     // the beginning of a frame that the file ends inside of, or damage; with no length, what is no frame of the
     // stream is a tag or junk after it.
     if (trailing > 0 && !m_bSentDecoded) {
-        if (declared >= 0 && !bShortOfLength)
+        if (bReachedLength)
             return;
         if (trailing == 1 && m_trail.lastAtFileEnd() && m_trail.lastMayBeCut())
             m_bCutShort = true;
@@ -335,29 +339,13 @@ void FfmpegDecoder::judgeEnd()
         return;
     }
     // Data that decoded to its end, but for what its last packet holds after its frames, before the length it
-    // declares: cut short where the file ends with it, else lost to damage while the file goes on; so is one of
-    // several streams where all end before the container.
+    // declares: cut short where the file ends with it, else lost to damage while the file goes on.
     if (bShortOfLength) {
-        if ((m_trail.lastAtFileEnd() && !m_trail.lastOversized()) || bSegmentCut)
+        if (m_trail.lastAtFileEnd() && !m_trail.lastOversized())
             m_bCutShort = true;
         else
             ++m_nDamagedPackets;
-    } else if (declared < 0 && streamsStopEarly(end)) {
-        ++m_nDamagedPackets;
     }
-}
-
-bool FfmpegDecoder::streamsStopEarly(qint64 end) const
-{
-    if (end < 0 || m_pFormat->duration <= 0 || m_pFormat->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
-        isLoneStream(m_pFormat, m_nStream))
-        return false;
-    const AVStream* stream = m_pFormat->streams[m_nStream];
-    const int64_t streamStart =
-        stream->start_time == AV_NOPTS_VALUE ? 0 : av_rescale_q(stream->start_time, stream->time_base, AV_TIME_BASE_Q);
-    const int64_t formatStart = m_pFormat->start_time == AV_NOPTS_VALUE ? 0 : m_pFormat->start_time;
-    const int64_t streamEnd = streamStart + av_rescale(end, AV_TIME_BASE, m_nRate) + ShortEndToleranceMs * 1000;
-    return streamEnd < formatStart + m_pFormat->duration && !anyStreamGoesOn(m_strPath, streamEnd);
 }
 
 bool FfmpegDecoder::cutsExactly() const
@@ -473,11 +461,8 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
     if (!plausibleRate(frame->sample_rate) || !plausibleChannels(frame->ch_layout.nb_channels))
         return kStatusUnsupportedDataFormat;
     const qint64 position = framePosition(frame);
-    if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT))
-        countDamaged(position);
-    // Frames lost inside the stream, as a demuxer that skips damaged data leaves a leap in the timestamps.
-    if (position >= 0 && m_nClock > 0 && position - m_nClock > qint64(m_nRate) * ShortEndToleranceMs / 1000)
-        countDamaged(m_nClock);
+    m_bLastConcealed =
+        (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)) && countDamaged(position);
     settleDamage();
     m_nDecodedEnd = m_nSentEnd;
     m_bSentDecoded = true;
@@ -494,7 +479,6 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
     const qint64 frames = av_rescale(frame->nb_samples, m_nRate, frame->sample_rate);
     m_nClock = position < 0 ? -1 : position + frames;
     m_nDataEnd = std::max(m_nDataEnd, m_nClock);
-    m_nLongestFrame = std::max(m_nLongestFrame, frames);
     if (!m_pResampler || frame->sample_rate != m_nInRate || frame->format != m_nInFormat ||
         frame->ch_layout.nb_channels != m_nInChannels || layoutMask(frame->ch_layout) != m_nInMask) {
         if (m_pResampler)
@@ -527,6 +511,9 @@ int FfmpegDecoder::pushConverted(const AVFrame* frame)
     const qint64 begin = position < 0 ? converted : std::clamp<qint64>(m_nRangeFrom - position, 0, converted);
     const qint64 end = position < 0 ? converted : std::clamp<qint64>(m_nRangeTo - position, begin, converted);
     writeToFifo(out + begin * bytesPerFrame(), int(end - begin));
+    // A frame that reaches past the range's end goes on into the next range, however the file ends after it.
+    if (position >= 0 && position + converted > m_nRangeTo)
+        m_bPastRange = m_bDecoderDone = true;
     return 0;
 }
 
@@ -580,16 +567,19 @@ void FfmpegDecoder::SourcePeaks::widen(const SourcePeaks& other)
     fLoneMono = std::max(fLoneMono, other.fLoneMono);
 }
 
-void FfmpegDecoder::countDamaged(qint64 position)
+bool FfmpegDecoder::countDamaged(qint64 position, bool bSkipped)
 {
-    if (m_bKeeping && (m_nRangeTo < 0 || (position >= m_nRangeFrom && position < m_nRangeTo)))
-        ++m_nDamageSinceFrame;
+    if (!m_bKeeping || (m_nRangeTo >= 0 && (position < m_nRangeFrom || position >= m_nRangeTo)))
+        return false;
+    ++(bSkipped ? m_nSkippedSinceFrame : m_nDamageSinceFrame);
+    return true;
 }
 
 void FfmpegDecoder::settleDamage()
 {
-    m_nDamagedPackets += m_nDamageSinceFrame;
+    m_nDamagedPackets += m_nDamageSinceFrame + m_nSkippedSinceFrame;
     m_nDamageSinceFrame = 0;
+    m_nSkippedSinceFrame = 0;
 }
 
 void FfmpegDecoder::drainResampler()
@@ -647,6 +637,9 @@ int FfmpegDecoder::decodeMore()
         }
 
         rc = readFrame();
+        // Bytes the demuxer skipped lay before what it read next, or before the end.
+        if (m_demuxerErrors.takeNew())
+            countDamaged(m_nClock, true);
         if (rc == AVERROR_EOF) {
             m_bInputDone = true;
             avcodec_send_packet(m_pCodec, nullptr);
@@ -667,7 +660,10 @@ int FfmpegDecoder::decodeMore()
 
 int FfmpegDecoder::readFrame()
 {
-    const int rc = av_read_frame(m_pFormat, m_pPacket);
+    // A demuxer that resynced past damage may ask to be called again.
+    int rc = AVERROR(EAGAIN);
+    while (rc == AVERROR(EAGAIN))
+        rc = av_read_frame(m_pFormat, m_pPacket);
     if (rc >= 0) {
         if (m_pPacket->stream_index == m_nStream)
             notePacket(m_pPacket);
@@ -681,8 +677,9 @@ int FfmpegDecoder::readFrame()
         return AVERROR_INVALIDDATA;
     if (rc == AVERROR_EOF)
         return rc;
+    // A bare stream's demuxer fails on whatever bytes end the file: only a frame's header there tells a cut.
     if (avio_feof(pb))
-        m_bDataCut = true;
+        m_bDataCut = !m_trail.bare();
     // Else what follows is not of the stream, as a tag after the sound is not: the end, a failure unless the stream
     // reached the length it declares.
     else
@@ -703,7 +700,7 @@ bool FfmpegDecoder::indexAfterLast(bool bWithin) const
 {
     AVStream* stream = m_pFormat->streams[m_nStream];
     const int64_t size = avio_size(m_pFormat->pb);
-    if (m_nLastPacketPos < 0 || size <= 0)
+    if (m_nLastPacketPos < 0 || size <= 0 || !demuxedBy(m_pFormat, IndexingDemuxers))
         return false;
     // Only an index of the packets themselves tells, as one that holds the last packet read by its place and time.
     const int last = av_index_search_timestamp(stream, m_nLastPacketTs, AVSEEK_FLAG_ANY);
@@ -726,6 +723,8 @@ int FfmpegDecoder::takeFed()
         if (m_bFeedEndsFile && !m_bInputDone) {
             // What the codec still holds comes at the end of the file, kept.
             m_bKeeping = true;
+            if (m_bSkippedAtEnd)
+                countDamaged(m_nClock, true);
             m_bInputDone = true;
             avcodec_send_packet(m_pCodec, nullptr);
         } else {
@@ -743,12 +742,14 @@ int FfmpegDecoder::takeFed()
         m_pCapture = &m_vecEnded;
     else
         m_pCapture = nullptr;
-    const AVPacket* packet = m_vecFeed[index].get();
+    if (m_vecFeed[index].bAfterSkipped)
+        countDamaged(m_nClock, true);
+    const AVPacket* packet = m_vecFeed[index].pPacket.get();
     m_trail.note(packet);
     m_nSentEnd = packetEnd(packet);
     m_bSentDecoded = false;
     const int rc = avcodec_send_packet(m_pCodec, packet);
-    m_vecFeed[index].reset();
+    m_vecFeed[index].pPacket.reset();
     if (rc == AVERROR_INVALIDDATA)
         countDamaged(m_nClock);
     else if (rc < 0 && rc != AVERROR(EAGAIN))
@@ -780,6 +781,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
     for (;;) {
         const int rc = readFrame();
         if (rc < 0) {
+            m_bSkippedAtEnd = m_demuxerErrors.takeNew();
             *status = rc == AVERROR_EOF ? m_nTrailingFailure : rc;
             return packet;
         }
@@ -791,6 +793,7 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
     if (m_pPacket->duration > 0 && m_nRate > 0)
         packet.nFrames = av_rescale_q(m_pPacket->duration, stream->time_base, AVRational{1, m_nRate});
     packet.nBytes = m_pPacket->size;
+    packet.bAfterSkipped = m_demuxerErrors.takeNew();
     // New extradata or parameters, or a Vorbis header in the stream, as a chained Ogg file has.
     packet.bRenews = av_packet_get_side_data(m_pPacket, AV_PKT_DATA_NEW_EXTRADATA, nullptr) ||
                      av_packet_get_side_data(m_pPacket, AV_PKT_DATA_PARAM_CHANGE, nullptr) ||
@@ -805,8 +808,8 @@ FfmpegDecoder::Packet FfmpegDecoder::readPacket(int* status)
     return packet;
 }
 
-int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked,
-                                 bool bFileEnds, ReadEnd readEnd)
+int FfmpegDecoder::decodePackets(std::vector<Packet> packets, size_t nFirstKept, int nChecked, bool bFileEnds,
+                                 ReadEnd readEnd)
 {
     if (!isOpen() || !m_pFifo)
         return kStatusUnspecified;
@@ -823,6 +826,7 @@ int FfmpegDecoder::decodePackets(std::vector<std::shared_ptr<AVPacket>> packets,
     m_bFeedEndsFile = bFileEnds;
     m_nFirstPacketPos = readEnd.nFirstPacketPos;
     m_bDataCut = bFileEnds && readEnd.bDataCut;
+    m_bSkippedAtEnd = bFileEnds && readEnd.bSkippedAtEnd;
     m_bKeeping = nFirstKept == 0;
     m_bFedExactly = true;
     m_pCapture = nullptr;
@@ -893,7 +897,9 @@ void FfmpegDecoder::restartOutput()
     m_nRangeTo = -1;
     m_nClock = -1;
     m_nDamageSinceFrame = 0;
+    m_nSkippedSinceFrame = 0;
     m_bDataCut = false;
+    m_bSkippedAtEnd = false;
     m_bCutShort = false;
     m_nTrailingFailure = 0;
     m_nDataEnd = -1;
@@ -902,6 +908,7 @@ void FfmpegDecoder::restartOutput()
     m_nSentEnd = -1;
     m_nDecodedEnd = -1;
     m_bSentDecoded = false;
+    m_bLastConcealed = false;
     m_trail.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Decode engine: any file with an audio stream to interleaved stereo S16, S32 or floats at a chosen rate.
 
+#include "DemuxerErrors.h"
 #include "PacketTrail.h"
 
 #include <QString>
@@ -51,12 +52,14 @@ public:
     int sourceRate() const;
 
     // Fills dst with up to frames stereo frames; fewer only at the end of the stream. A damaged packet, one read
-    // whole that does not decode, is skipped and counted wherever it lies, as is a leap in the timestamps; a read or
-    // demux error ends the stream and is left in *status (0 otherwise), as does a packet the demuxer could not read
-    // where the data ended while the index places more of the stream within the file. At the end of the file,
-    // *status is kStatusTruncated where the data ends inside a packet, or before the length the file declares
+    // whole that does not decode, is skipped and counted wherever it lies, as are bytes the demuxer reports it could
+    // not parse and skipped; a read or demux error ends the stream and is left in *status (0 otherwise), as does a
+    // packet the demuxer could not read where the data ended while the file's index places more of the stream
+    // within the file. At the end of the file, *status is kStatusTruncated where the data ends inside something the
+    // file declares longer (a frame, a packet, a page, a Matroska cluster), or before the length the file declares
     // where the file ends with it; data that stops before its length while the file goes on is damage, and what
-    // follows the length or the last packet that is no frame of the stream is a tag or junk.
+    // follows the length or the last packet that is no frame of the stream is a tag or junk. Timestamps, durations
+    // and other streams tell nothing of either.
     int read(void* dst, int frames, int* status = nullptr);
     // Packets since open that the codec refused or concealed; kept after close.
     int damagedPackets() const { return m_nDamagedPackets; }
@@ -107,31 +110,33 @@ public:
     qint64 estimatedFrames() const;
 
     // A packet of the open stream with what a decoder fed it needs to know: its length in output frames (0 when
-    // unknown), its bytes, and whether it changes the decoder's setup, which a decoder fed only later packets lacks.
+    // unknown), its bytes, whether it changes the decoder's setup, which a decoder fed only later packets lacks, and
+    // whether the demuxer skipped damaged bytes before it.
     struct Packet
     {
         std::shared_ptr<AVPacket> pPacket;
         qint64 nFrames = 0;
         int nBytes = 0;
         bool bRenews = false;
+        bool bAfterSkipped = false;
     };
     // The next packet of the open stream as read() would decode it; none at the end (*status 0) or on a read
     // error (*status that error).
     Packet readPacket(int* status);
-    // What a reader of packets knows of their end that the packets do not carry: where the first began, and whether
-    // the demuxer failed on a packet the data ended inside of.
+    // What a reader of packets knows of their end that the packets do not carry: where the first began, whether
+    // the demuxer failed on a packet the data ended inside of, and whether it skipped damaged bytes after the last.
     struct ReadEnd
     {
         qint64 nFirstPacketPos = -1;
         bool bDataCut = false;
+        bool bSkippedAtEnd = false;
     };
-    ReadEnd readEnd() const { return {m_nFirstPacketPos, m_bDataCut}; }
+    ReadEnd readEnd() const { return {m_nFirstPacketPos, m_bDataCut, m_bSkippedAtEnd}; }
     // From here on the stream is what a fresh decoder makes of packets: the frames it gives after each from
     // nFirstKept on; with bFileEnds it is flushed after the last, as at the end of the file, which their reader
     // tells of as readEnd. The frames given after the nChecked packets before nFirstKept and after the last nChecked
     // are kept for enteredFrames() and endedFrames(). Returns 0 or a status.
-    int decodePackets(std::vector<std::shared_ptr<AVPacket>> packets, size_t nFirstKept, int nChecked, bool bFileEnds,
-                      ReadEnd readEnd);
+    int decodePackets(std::vector<Packet> packets, size_t nFirstKept, int nChecked, bool bFileEnds, ReadEnd readEnd);
     // After decodePackets: false where the frames kept may differ from those of a decode from the start, because one
     // needed resampling, whose state the frames before would have set, or decoding failed before the first kept.
     bool fedExactly() const { return m_bFedExactly; }
@@ -166,13 +171,10 @@ private:
     qint64 dataEnd() const;
     // At the end of the file: the data ends before the length the file declares, by more than endMargin().
     bool endsEarly() const;
-    // How far before its declared length a whole stream may end, in output frames; less where the file is known to
-    // be cut short.
-    qint64 endMargin(bool bCut = false) const;
+    // How far before its declared length a whole stream may end, in output frames.
+    qint64 endMargin() const;
     // At the end of the data: whether the file was cut short, and what of the packets after the last frame is damage.
     void judgeEnd();
-    // The stream ended at end, clearly before the length its container declares for all, and so did every other.
-    bool streamsStopEarly(qint64 end) const;
     // Moves to the frame at or before timestamp (stream time base, from the stream's start); false where the
     // container cannot.
     bool seekStream(int64_t timestamp);
@@ -183,7 +185,9 @@ private:
     qint64 framePosition(const AVFrame* frame) const;
     // A frame came after the damage counted since the one before: it lay inside the stream.
     void settleDamage();
-    void countDamaged(qint64 position);
+    // Damage at position: a packet that did not decode, or bytes the demuxer skipped where bSkipped. False where it
+    // lies outside what is kept.
+    bool countDamaged(qint64 position, bool bSkipped = false);
     void notePeak(const AVFrame* frame, qint64 position);
     void writeToFifo(uint8_t* data, int frames);
     int pushConverted(const AVFrame* frame);
@@ -214,8 +218,6 @@ private:
     qint64 m_nFramesOut = 0;
     // The end of the last frame decoded, by its position in output frames; -1 until one tells.
     qint64 m_nDataEnd = -1;
-    // The longest frame decoded, in output frames.
-    qint64 m_nLongestFrame = 0;
     // Of the packets read: where the last lies and its timestamp; where the first began, where the demuxer only
     // counts positions, and where the last sent to the codec and the last a frame came after end.
     int64_t m_nLastPacketPos = -1;
@@ -226,6 +228,8 @@ private:
     int64_t m_nDecodedEnd = -1;
     // A frame came after the last packet sent to the codec.
     bool m_bSentDecoded = false;
+    // The last frame was concealed by the codec, and counted as damage.
+    bool m_bLastConcealed = false;
     // The last packets of the stream, read or fed, as they tell where the data ends.
     PacketTrail m_trail;
     // The range decodeRange set, in output frames; m_nRangeTo -1 without one.
@@ -239,8 +243,13 @@ private:
     bool m_bPastRange = false;
     // Damaged packets since the last frame; at the end of the data judgeEnd() tells what they are.
     int m_nDamageSinceFrame = 0;
+    // Times the demuxer skipped damaged bytes since the last frame.
+    int m_nSkippedSinceFrame = 0;
     // The demuxer failed on a packet the data ended inside of, without a read error.
     bool m_bDataCut = false;
+    DemuxerErrors m_demuxerErrors;
+    // The demuxer skipped damaged bytes after the last packet.
+    bool m_bSkippedAtEnd = false;
     // Judged at the end of the data: the file was cut short.
     bool m_bCutShort = false;
     // The demuxer failed before the data ended, without a read error; the stream ended there.
@@ -260,7 +269,7 @@ private:
     std::vector<uint8_t> m_vecScratch;
     // While decodePackets feeds the codec: the packets, how many were sent, and which frames go where.
     bool m_bFed = false;
-    std::vector<std::shared_ptr<AVPacket>> m_vecFeed;
+    std::vector<Packet> m_vecFeed;
     size_t m_nFed = 0;
     size_t m_nFirstKept = 0;
     size_t m_nChecked = 0;

@@ -54,6 +54,30 @@ FrameStart mpegAudioFrame(const uint8_t* p, int size, int layer, int sampleRate)
     return {true, (layer == 3 && version != 3 ? 72 : 144) * bitRate / rate + padding};
 }
 
+// An AC-3 or E-AC-3 sync frame: its length in 16-bit words, by the rate and bit rate code (AC-3) or in its own field
+// (E-AC-3, bit stream identification above 10).
+FrameStart ac3Frame(const uint8_t* p, int size)
+{
+    if (size < 2 || p[0] != 0x0B || p[1] != 0x77)
+        return {};
+    if (size < 6)
+        return {true, 0};
+    if ((p[5] >> 3) > 10)
+        return {true, ((((p[2] & 7) << 8) | p[3]) + 1) * 2};
+    const int rateCode = p[4] >> 6;
+    const int sizeCode = p[4] & 0x3F;
+    if (rateCode == 3 || sizeCode > 37)
+        return {};
+    // Words per frame at 48, 44.1 and 32 kHz, for each pair of size codes; 44.1 kHz adds one word for odd codes.
+    static const short Words[19][3] = {{64, 69, 96},       {80, 87, 120},      {96, 104, 144},    {112, 121, 168},
+                                       {128, 139, 192},    {160, 174, 240},    {192, 208, 288},   {224, 243, 336},
+                                       {256, 278, 384},    {320, 348, 480},    {384, 417, 576},   {448, 487, 672},
+                                       {512, 557, 768},    {640, 696, 960},    {768, 835, 1152},  {896, 975, 1344},
+                                       {1024, 1114, 1536}, {1152, 1253, 1728}, {1280, 1393, 1920}};
+    const int words = Words[sizeCode / 2][rateCode] + (rateCode == 1 ? sizeCode % 2 : 0);
+    return {true, words * 2};
+}
+
 FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size)
 {
     switch (codec->codec_id) {
@@ -72,7 +96,7 @@ FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size
         return {size >= 2 && p[0] == 0xFF && (p[1] & 0xFE) == 0xF8, 0};
     case AV_CODEC_ID_AC3:
     case AV_CODEC_ID_EAC3:
-        return {size >= 2 && p[0] == 0x0B && p[1] == 0x77, 0};
+        return ac3Frame(p, size);
     default:
         // A codec whose frames this does not know: any packet may be one.
         return {true, 0};
@@ -80,15 +104,6 @@ FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
-
-bool readShortOfIndex(const AVStream* stream, const AVPacket* packet)
-{
-    if (packet->pos < 0 || packet->dts == AV_NOPTS_VALUE)
-        return false;
-    const int index = av_index_search_timestamp(const_cast<AVStream*>(stream), packet->dts, AVSEEK_FLAG_ANY);
-    const AVIndexEntry* entry = index >= 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), index) : nullptr;
-    return entry && entry->pos == packet->pos && entry->size > packet->size;
-}
 
 } // namespace
 
@@ -135,10 +150,9 @@ void PacketTrail::note(const AVPacket* packet)
     m_nLastBytes = packet->size;
     m_nLastEnd = packet->pos >= 0 ? packet->pos + packet->size : -1;
     if (!m_bParsed) {
-        // Read short of what a container's index gives: a demuxer that reads PCM in blocks of its own marks the
+        // Read short of the size its container gives it: a demuxer that reads PCM in blocks of its own marks the
         // last one short wherever the data ends.
-        m_bBrokenLast = ((packet->flags & AV_PKT_FLAG_CORRUPT) && !isPcm(m_pStream->codecpar->codec_id)) ||
-                        readShortOfIndex(m_pStream, packet);
+        m_bBrokenLast = (packet->flags & AV_PKT_FLAG_CORRUPT) && !isPcm(m_pStream->codecpar->codec_id);
         return;
     }
     // A bare stream's demuxer marks what it found after lost sync; only a frame's header tells a frame cut short.

@@ -20,6 +20,8 @@ public:
     // Forgets the packets noted, as where reading goes on elsewhere in the stream.
     void clear();
     void note(const AVPacket* packet);
+    // The stream is a bare one, its packets cut by a parser.
+    bool bare() const { return m_bParsed; }
 
     // The data ends inside the last packet: it was read short of what the container's index gives it, or holds
     // less than the frame its header begins, after a packet that held its own frame exactly.

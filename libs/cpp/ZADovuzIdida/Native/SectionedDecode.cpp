@@ -155,7 +155,7 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
         m_bDemuxEnded = cut.status != 0;
     }
     for (const FfmpegDecoder::Packet& packet : m_dequeBefore)
-        cut.packets.push_back(packet.pPacket);
+        cut.packets.push_back(packet);
     cut.nFirstKept = cut.packets.size();
     cut.bFileEnds = m_bDemuxEnded;
     const size_t settling = size_t(m_memory.nSettlePackets + CheckedPackets);
@@ -180,7 +180,7 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
         }
         frames += packetFrames;
         m_bDemuxRenewed = m_bDemuxRenewed || packet.bRenews;
-        cut.packets.push_back(packet.pPacket);
+        cut.packets.push_back(packet);
         // The next section is fed the packets that settle a decoder and are checked, and before them those that
         // hold the reservoir of the first.
         m_dequeBefore.push_back(std::move(packet));

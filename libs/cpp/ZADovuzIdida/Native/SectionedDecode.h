@@ -60,7 +60,7 @@ private:
     // The packets of one section, with those before it that a fresh decoder needs.
     struct Cut
     {
-        std::vector<std::shared_ptr<AVPacket>> packets;
+        std::vector<FfmpegDecoder::Packet> packets;
         size_t nFirstKept = 0;
         bool bFileEnds = false;
         // Where the file ends with the section: what the reader tells of the end.

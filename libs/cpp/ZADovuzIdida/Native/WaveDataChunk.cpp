@@ -3,20 +3,21 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ZADovuzIdida {
 
 namespace {
 
 constexpr quint32 UndeclaredSize = 0xFFFFFFFFu;
-// A size a writer leaves before it knows the length (0x7FFFF000, 0x7FFFFFFF), as when it writes into a pipe: a
-// RIFF file of such a data chunk is too long for the readers it is written for to hold whole.
-constexpr quint32 PlaceholderSizes = 0x7FFFE000u;
+constexpr quint64 PlaceholderSizes[] = {0, 0x7F000000u, 0x7FFFF000u, 0x7FFFFFFFu, UndeclaredSize};
 // Chunks looked through before the data chunk.
 constexpr int MostChunks = 256;
 
 } // namespace
 
-qint64 waveDataBytes(const QString& path)
+qint64 waveDataBytes(const QString& path, int blockAlign)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -34,7 +35,7 @@ qint64 waveDataBytes(const QString& path)
         if (header.left(4) == "data") {
             if (size == UndeclaredSize)
                 return nLongSize > 0 ? nLongSize : -1;
-            return size > 0 && size < PlaceholderSizes ? qint64(size) : -1;
+            return isPlaceholderSize(size, blockAlign) ? -1 : qint64(size);
         }
         if (header.left(4) == "ds64") {
             const QByteArray sizes = file.read(16);
@@ -48,6 +49,14 @@ qint64 waveDataBytes(const QString& path)
             return -1;
     }
     return -1;
+}
+
+bool isPlaceholderSize(quint64 bytes, int blockAlign)
+{
+    // A count of frames rounds the size down to whole frames.
+    return std::any_of(std::begin(PlaceholderSizes), std::end(PlaceholderSizes), [&](quint64 placeholder) {
+        return placeholder >= bytes && placeholder - bytes < quint64(std::max(blockAlign, 1));
+    });
 }
 
 } // namespace ZADovuzIdida

@@ -1,14 +1,19 @@
 #pragma once
-// The length a WAV file's data chunk declares, which a file cut short no longer holds whole.
+// The length a WAV file's data chunk declares, which a file cut short no longer holds whole, and the sizes that
+// writers of WAV and AIFF files leave there before they know it.
 
 #include <QString>
 #include <QtGlobal>
 
 namespace ZADovuzIdida {
 
-// The bytes the data chunk of the RIFF or RF64 WAVE file at path declares, read from its chunk headers (an RF64 file's
-// from its ds64 chunk); -1 when the file has none that it can reach or declares no length: 0, the largest size, as a
-// recording under way leaves, or one of 2 GiB - 8 KiB or more, as a writer into a pipe leaves.
-qint64 waveDataBytes(const QString& path);
+// The bytes the data chunk of the RIFF or RF64 WAVE file at path, of frames of blockAlign bytes, declares, read from
+// its chunk headers (an RF64 file's from its ds64 chunk); -1 when the file has none that it can reach or declares a
+// placeholder.
+qint64 waveDataBytes(const QString& path, int blockAlign);
+// True when bytes of sound, in whole frames of blockAlign bytes, are what a writer declares before it knows the
+// length, as when it writes into a pipe: 0, all ones, sox's 0x7FFFF000 (WAV) and 0x7F000000 (AIFF), 0x7FFFFFFF,
+// each as many whole frames as it holds.
+bool isPlaceholderSize(quint64 bytes, int blockAlign);
 
 } // namespace ZADovuzIdida
