@@ -81,24 +81,36 @@ struct Reference
     qint64 frames = -1;
 };
 
+// ffmpeg's decode of a file through the filter graph: its frames, where ffprobe can not tell them.
+qint64 decodedFrames(const QString& path)
+{
+    const QString decoded = path + ".f32";
+    const TestKit::ToolResult result = TestKit::runTool(
+        "ffmpeg", {"-v", "error", "-y", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "f32le", decoded});
+    const qint64 frames = result.exitCode == 0 ? QFileInfo(decoded).size() / qint64(sizeof(float)) : -1;
+    QFile::remove(decoded);
+    return frames;
+}
+
 // The references of files, their ffprobe runs side by side.
 QHash<QString, Reference> referencesOf(const QStringList& files)
 {
     QHash<QString, Reference> references;
     std::vector<std::unique_ptr<QProcess>> running;
-    // A file ffmpeg can not read has no frames: -1.
     const auto collect = [&](QProcess& probe, const QString& file) {
         Reference reference;
-        if (probe.waitForFinished(120000) && probe.exitCode() == 0)
-            reference.frames = 0;
+        const bool bTold = probe.waitForFinished(120000) && probe.exitCode() == 0;
+        qint64 frames = 0;
         for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
             for (const QByteArray& field : line.split('|')) {
-                if (field.startsWith("nb_samples=") && reference.frames >= 0)
-                    reference.frames += field.mid(11).toLongLong();
+                if (field.startsWith("nb_samples="))
+                    frames += field.mid(11).toLongLong();
                 else if (field.startsWith("sample_rate="))
                     reference.rate = field.mid(12).toInt();
             }
         }
+        // ffprobe fails on a file whose streams change midway, where ffmpeg decodes it whole.
+        reference.frames = bTold ? frames : decodedFrames(file);
         references.insert(file, reference);
     };
     const size_t side = size_t(std::max(QThread::idealThreadCount(), 1));
@@ -1057,6 +1069,8 @@ private slots:
             {"MP4 video", "end.mp4", {"-f", "lavfi", "-i", video, "-shortest", "-b:a", "256k", "-c:a", "aac"}},
             {"Matroska video", "end.mkv", {"-f", "lavfi", "-i", video, "-shortest", "-c:a", "libvorbis", "-q:a", "8"}},
             {"bare AAC", "end.aac", {"-b:a", "256k"}},
+            {"MPEG-TS of AAC", "end.ts", {"-c:a", "aac", "-b:a", "256k"}},
+            {"FLV of AAC", "end.flv", {"-c:a", "aac", "-b:a", "256k"}},
         };
         const struct
         {

@@ -142,6 +142,41 @@ bool matroskaCutInCluster(QFile& file)
     return false;
 }
 
+// The sync byte of a transport packet, and where it lies in packets of each size there are: plain, with a time code
+// before it (M2TS), with check bytes after the packet (DVB).
+constexpr uchar TsSync = 0x47;
+constexpr struct
+{
+    int bytes;
+    int syncAt;
+} TsPackets[] = {{188, 0}, {192, 4}, {204, 0}};
+
+bool tsCutShort(QFile& file)
+{
+    const qint64 size = file.size();
+    const QByteArray head = file.read(3 * 204 + 4);
+    for (const auto& packet : TsPackets) {
+        // Where the first of three packets in a row begins.
+        int first = -1;
+        for (int at = 0; first < 0 && at < packet.bytes; ++at) {
+            if (at + 2 * packet.bytes + packet.syncAt < head.size() && uchar(head[at + packet.syncAt]) == TsSync &&
+                uchar(head[at + packet.bytes + packet.syncAt]) == TsSync &&
+                uchar(head[at + 2 * packet.bytes + packet.syncAt]) == TsSync)
+                first = at;
+        }
+        if (first < 0)
+            continue;
+        const qint64 rest = (size - first) % packet.bytes;
+        const qint64 last = size - rest - packet.bytes;
+        char sync[2] = {};
+        if (rest <= packet.syncAt || last < 0 || !file.seek(last + packet.syncAt) || file.read(&sync[0], 1) != 1 ||
+            !file.seek(size - rest + packet.syncAt) || file.read(&sync[1], 1) != 1)
+            return false;
+        return uchar(sync[0]) == TsSync && uchar(sync[1]) == TsSync;
+    }
+    return false;
+}
+
 } // namespace
 
 bool oggEndsInsidePage(const QString& path)
@@ -154,6 +189,12 @@ bool matroskaEndsInsideCluster(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && matroskaCutInCluster(file);
+}
+
+bool mpegTsEndsInsidePacket(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && tsCutShort(file);
 }
 
 } // namespace ZADovuzIdida

@@ -110,24 +110,28 @@ int FfmpegDecoder::openFile()
         m_pFormat = nullptr;
         return rc;
     }
+    // Watched from the first packet read: what the demuxer skips while it probes the streams comes before the packets
+    // it holds for later. What it reports of the header, which it may read at the file's end too, is no damage.
+    m_demuxerErrors.watch(m_pFormat);
     rc = avformat_find_stream_info(m_pFormat, nullptr);
     const AVCodec* codec = nullptr;
     if (rc >= 0)
         rc = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (rc < 0) {
+        m_demuxerErrors.unwatch();
         avformat_close_input(&m_pFormat);
         if (rc == AVERROR_STREAM_NOT_FOUND)
             return kStatusUnsupportedFileType;
         return rc == AVERROR_DECODER_NOT_FOUND ? kStatusUnsupportedDataFormat : rc;
     }
     m_nStream = rc;
-    m_demuxerErrors.watch(m_pFormat);
     // Read from the start, the data ends at 0 until a frame tells more.
     m_nDataEnd = 0;
     const AVCodecParameters* parameters = m_pFormat->streams[m_nStream]->codecpar;
     // A value the header leaves open is checked on the first decoded frame.
     if ((parameters->sample_rate != 0 && !plausibleRate(parameters->sample_rate)) ||
         (parameters->ch_layout.nb_channels != 0 && !plausibleChannels(parameters->ch_layout.nb_channels))) {
+        m_demuxerErrors.unwatch();
         avformat_close_input(&m_pFormat);
         return kStatusUnsupportedDataFormat;
     }
@@ -305,10 +309,13 @@ void FfmpegDecoder::judgeEnd()
     m_nDamageSinceFrame = 0;
     m_nSkippedSinceFrame = 0;
     const char* demuxer = m_pFormat->iformat->name;
-    // The data ends inside its last packet, as a file cut short leaves it; inside one the demuxer could not read, one
+    // The data ends inside its last packet, as a file cut short leaves it: an MPEG-TS demuxer marks the packet it
+    // gathers short wherever transport packets are lost, and only a transport packet the file ends inside of tells
+    // the cut. Or inside one the demuxer could not read, one
     // whose beginning follows the last, or one that the index places after it and past the end: what did not decode
     // before is damage.
-    const bool bBrokenLast = m_trail.brokenLast();
+    const bool bBrokenLast =
+        std::strcmp(demuxer, "mpegts") == 0 ? mpegTsEndsInsidePacket(m_strPath) : m_trail.brokenLast();
     if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
         (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath)) ||
         (std::strcmp(demuxer, "matroska,webm") == 0 && matroskaEndsInsideCluster(m_strPath))) {

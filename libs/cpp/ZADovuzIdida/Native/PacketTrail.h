@@ -23,8 +23,8 @@ public:
     // The stream is a bare one, its packets cut by a parser.
     bool bare() const { return m_bParsed; }
 
-    // The data ends inside the last packet: it was read short of what the container's index gives it, or holds
-    // less than the frame its header begins, after a packet that held its own frame exactly.
+    // The data ends inside the last packet: it was read short of the size its container gives it, or, of a bare
+    // stream, holds less than the frame its header begins, after a packet that held its own frame exactly.
     bool brokenLast() const { return m_bBrokenLast; }
     // Of a bare stream in the file at path: what follows the last packet to the file's end is the beginning of a
     // frame of the stream, too short for the frame, as a demuxer that found no whole frame there leaves it.
