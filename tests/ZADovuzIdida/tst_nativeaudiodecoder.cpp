@@ -81,50 +81,38 @@ struct Reference
     qint64 frames = -1;
 };
 
-// ffmpeg's decode of a file through the filter graph: its frames, where ffprobe can not tell them.
-qint64 decodedFrames(const QString& path)
-{
-    const QString decoded = path + ".f32";
-    const TestKit::ToolResult result = TestKit::runTool(
-        "ffmpeg", {"-v", "error", "-y", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "f32le", decoded});
-    const qint64 frames = result.exitCode == 0 ? QFileInfo(decoded).size() / qint64(sizeof(float)) : -1;
-    QFile::remove(decoded);
-    return frames;
-}
-
-// The references of files, their ffprobe runs side by side.
+// The references of files: ffprobe's decode of the first sound track of each, the runs side by side under one shell,
+// each file's beside it with ".reference" appended.
 QHash<QString, Reference> referencesOf(const QStringList& files)
 {
+    QByteArray list;
+    for (const QString& file : files)
+        list += QFile::encodeName(file) + '\0';
+    QProcess shell;
+    shell.start("sh", {"-c", QString("xargs -0 -P %1 -n 1 sh -c 'ffprobe -v error -select_streams a:0 -show_entries "
+                                     "stream=sample_rate:frame=nb_samples -of compact \"$0\" > \"$0.reference\"'")
+                                 .arg(std::max(QThread::idealThreadCount(), 1))});
+    shell.write(list);
+    shell.closeWriteChannel();
+    shell.waitForFinished(600000);
     QHash<QString, Reference> references;
-    std::vector<std::unique_ptr<QProcess>> running;
-    const auto collect = [&](QProcess& probe, const QString& file) {
+    for (const QString& file : files) {
         Reference reference;
-        const bool bTold = probe.waitForFinished(120000) && probe.exitCode() == 0;
-        qint64 frames = 0;
-        for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-            for (const QByteArray& field : line.split('|')) {
-                if (field.startsWith("nb_samples="))
-                    frames += field.mid(11).toLongLong();
-                else if (field.startsWith("sample_rate="))
-                    reference.rate = field.mid(12).toInt();
+        QFile told(file + ".reference");
+        if (told.open(QIODevice::ReadOnly)) {
+            reference.frames = 0;
+            for (const QByteArray& line : told.readAll().split('\n')) {
+                for (const QByteArray& field : line.split('|')) {
+                    if (field.startsWith("nb_samples="))
+                        reference.frames += field.mid(11).toLongLong();
+                    else if (field.startsWith("sample_rate="))
+                        reference.rate = field.mid(12).toInt();
+                }
             }
         }
-        // ffprobe fails on a file whose streams change midway, where ffmpeg decodes it whole.
-        reference.frames = bTold ? frames : decodedFrames(file);
+        told.remove();
         references.insert(file, reference);
-    };
-    const size_t side = size_t(std::max(QThread::idealThreadCount(), 1));
-    for (int i = 0; i < files.size(); ++i) {
-        if (running.size() == side) {
-            collect(*running.front(), files[i - int(side)]);
-            running.erase(running.begin());
-        }
-        running.push_back(std::make_unique<QProcess>());
-        running.back()->start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                          "stream=sample_rate:frame=nb_samples", "-of", "compact", files[i]});
     }
-    for (size_t i = 0; i < running.size(); ++i)
-        collect(*running[i], files[files.size() - int(running.size() - i)]);
     return references;
 }
 
@@ -268,7 +256,7 @@ private:
     void addRealMuxerRows()
     {
         const QString source = path(endSource());
-        const QStringList video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6"};
+        const QStringList video{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=6"};
         const QString gap = "aselect='not(between(t,2,3))'";
         QVERIFY(MediaKit::writeFile(path("six.srt"), "1\n00:00:00,000 --> 00:00:09,000\nLonger than the sound\n\n"));
         const struct
@@ -284,14 +272,12 @@ private:
              video + QStringList{"-i", source, "-c:v", "flv1", "-c:a", "libmp3lame", "-shortest"}},
             {"TS recording", "one.ts",
              video + QStringList{"-i", source, "-c:v", "mpeg2video", "-c:a", "mp2", "-shortest"}},
-            {"TS recording, its clock moved",
-             "moved.ts",
-             {"-i", path("one.ts"), "-c", "copy", "-output_ts_offset", "100"}},
             {"Matroska video, its clock starting at 7 s", "offset.mkv",
              video + QStringList{"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", "-shortest", "-output_ts_offset",
                                  "7"}},
             {"WebM video, its clock starting at 5 s", "offset.webm",
-             video + QStringList{"-i", source, "-c:a", "libvorbis", "-shortest", "-output_ts_offset", "5"}},
+             video + QStringList{"-i", source, "-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis",
+                                 "-shortest", "-output_ts_offset", "5"}},
             {"Matroska video, a subtitle outlasting the sound", "subtitled.mkv",
              video + QStringList{"-i", source, "-i", path("six.srt"), "-map", "0:v", "-map", "1:a", "-map", "2:s",
                                  "-c:v", "mpeg4", "-c:a", "libvorbis", "-c:s", "srt"}},
@@ -300,7 +286,8 @@ private:
                                  path("six.srt"), "-metadata:s:t", "mimetype=application/x-subrip"}},
             {"Matroska sound with a gap of 1 s", "gap.mka", {"-i", source, "-af", gap, "-c:a", "libvorbis"}},
             {"WebM video with a gap of 1 s in its sound", "gap.webm",
-             video + QStringList{"-i", source, "-af", gap, "-c:a", "libopus", "-shortest"}},
+             video + QStringList{"-i", source, "-af", gap, "-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus",
+                                 "-shortest"}},
             {"MP4 video with a gap of 1 s in its sound", "gap.mp4",
              video + QStringList{"-i", source, "-af", gap, "-c:v", "mpeg4", "-c:a", "aac", "-shortest"}},
             {"M4A, an edit list skipping its first second",
@@ -321,11 +308,14 @@ private:
              "noise.opus",
              {"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=6:seed=3", "-ac", "2"}},
         };
+        QList<QStringList> runs;
         for (const auto& file : muxed) {
-            if (!QFile::exists(path(file.file)))
-                ffmpeg(file.args + QStringList{path(file.file)});
+            runs << file.args + QStringList{path(file.file)};
             addEndRow(file.name, file.file, "none");
         }
+        ffmpegSideBySide(runs);
+        ffmpeg({"-i", path("one.ts"), "-c", "copy", "-output_ts_offset", "100", path("moved.ts")});
+        addEndRow("TS recording, its clock moved", "moved.ts", "none");
         // Two recordings joined, as a capture resumed or a radio stream of two songs is: the clock leaps or starts
         // again, a chained Ogg stream restarts its own.
         const QList<QStringList> joined{
@@ -383,6 +373,28 @@ private:
     }
 
     static void ffmpeg(const QStringList& args) { QVERIFY2(MediaKit::ffmpeg(args), qPrintable(args.join(' '))); }
+
+    // Runs of ffmpeg that need nothing of each other, side by side.
+    static void ffmpegSideBySide(const QList<QStringList>& runs)
+    {
+        const int side = std::max(QThread::idealThreadCount(), 1);
+        std::vector<std::unique_ptr<QProcess>> processes;
+        const auto finish = [&processes](const QStringList& args) {
+            QProcess& process = *processes.front();
+            QVERIFY2(process.waitForFinished(300000) && process.exitCode() == 0,
+                     qPrintable(args.join(' ') + process.readAllStandardError()));
+            processes.erase(processes.begin());
+        };
+        for (int i = 0; i < runs.size(); ++i) {
+            if (int(processes.size()) == side)
+                finish(runs[i - side]);
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start("ffmpeg",
+                                    QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + runs[i]);
+        }
+        for (int i = runs.size() - int(processes.size()); i < runs.size(); ++i)
+            finish(runs[i]);
+    }
 
 private slots:
     void initTestCase()
@@ -1105,13 +1117,15 @@ private slots:
             {"end.mp4 cut50", "fails"},         {"end.mp4 cut99", "fails"},        {"end.mp4 short", "none"},
             {"end.mp4 zeros-end", "fails"},     {"end.mp4 noise-end", "fails"},    {"end.mkv short", "none"},
             {"end-bare.mp3 zeros-end", "none"}, {"end-bare.mp3 noise-end", "none"}};
+        QList<QStringList> encodes;
+        for (const auto& format : formats) {
+            const QStringList input = format.args.mid(0, format.args.indexOf("-shortest") > 0 ? 4 : 0);
+            encodes << input + QStringList{"-i", path(endSource())} + format.args.mid(input.size()) +
+                           QStringList{path(format.file)};
+        }
+        ffmpegSideBySide(encodes);
         for (const auto& format : formats) {
             const QString whole = path(format.file);
-            if (!QFile::exists(whole)) {
-                const QStringList input = format.args.mid(0, format.args.indexOf("-shortest") > 0 ? 4 : 0);
-                ffmpeg(input + QStringList{"-i", path(endSource())} + format.args.mid(input.size()) +
-                       QStringList{whole});
-            }
             for (const auto& kind : kinds) {
                 const QString name = QString("%1-%2").arg(kind.kind, format.file);
                 QVERIFY(MediaKit::writeFile(path(name), endVariant(MediaKit::readAll(whole), kind.kind)));
