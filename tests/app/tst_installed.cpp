@@ -74,6 +74,8 @@ private:
     QTemporaryDir m_dir;
     QString m_strBuild;
     QString m_strPrefix;
+    // The Debian package, made while the other tests run.
+    QProcess m_cpack;
 
     QString installed(const QString& relative) const { return m_strPrefix + "/" + relative; }
 
@@ -143,6 +145,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_strBuild = QString::fromLocal8Bit(qgetenv("TRELVANIC_BUILD_DIR"));
         QVERIFY2(QFileInfo::exists(m_strBuild + "/CPackConfig.cmake"), qPrintable(m_strBuild));
+        // The build is complete: no build of every target before the install, as the Makefiles' generator would run.
+        m_cpack.start("cpack", {"-G", "DEB", "--config", m_strBuild + "/CPackConfig.cmake", "-B",
+                                m_dir.filePath("package"), "-D", "CPACK_CMAKE_GENERATOR=Ninja"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DESTDIR", m_dir.filePath("root"));
         const TestKit::ToolResult install =
@@ -305,9 +310,10 @@ private slots:
     void testPackage()
     {
         const QString folder = m_dir.filePath("package");
-        const TestKit::ToolResult cpack = TestKit::runTool(
-            "cpack", {"-G", "DEB", "--config", m_strBuild + "/CPackConfig.cmake", "-B", folder}, 200000);
-        QVERIFY2(cpack.exitCode == 0, (cpack.out + cpack.err).constData());
+        QVERIFY(m_cpack.state() == QProcess::NotRunning || m_cpack.waitForFinished(200000));
+        QVERIFY2(m_cpack.error() == QProcess::UnknownError && m_cpack.exitStatus() == QProcess::NormalExit &&
+                     m_cpack.exitCode() == 0,
+                 (m_cpack.readAllStandardOutput() + m_cpack.readAllStandardError()).constData());
         const QStringList packages = QDir(folder).entryList({"trelvanic_*.deb"});
         QCOMPARE(packages.size(), 1);
         const QString package = folder + "/" + packages.first();
