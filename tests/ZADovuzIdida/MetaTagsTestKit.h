@@ -97,14 +97,17 @@ inline TestKit::ToolResult mutagenMp4(const QString& path, const QStringList& it
         QStringList{path} + items);
 }
 
-// The container tags as ffprobe shows them, keys lower-cased; the first stream's tags fill in (Ogg keeps them there).
-inline QVariantMap ffprobeTags(const QString& path)
+// ffprobe's arguments for the tags of path.
+inline QStringList ffprobeTagsArgs(const QString& path)
 {
-    const QJsonObject probe =
-        QJsonDocument::fromJson(TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags",
-                                                             "-of", "json", path})
-                                    .out)
-            .object();
+    return {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path};
+}
+
+// The container tags in ffprobe's run with ffprobeTagsArgs, keys lower-cased; the first stream's tags fill in (Ogg
+// keeps them there).
+inline QVariantMap ffprobeTags(const TestKit::ToolResult& result)
+{
+    const QJsonObject probe = QJsonDocument::fromJson(result.out).object();
     QVariantMap lower;
     const QJsonObject stream = probe.value("streams").toArray().first().toObject().value("tags").toObject();
     for (const QJsonObject& tags : {probe.value("format").toObject().value("tags").toObject(), stream}) {
@@ -114,6 +117,12 @@ inline QVariantMap ffprobeTags(const QString& path)
         }
     }
     return lower;
+}
+
+// The container tags as ffprobe shows them, keys lower-cased; the first stream's tags fill in.
+inline QVariantMap ffprobeTags(const QString& path)
+{
+    return ffprobeTags(TestKit::runTool("ffprobe", ffprobeTagsArgs(path)));
 }
 
 // MD5 of the audio packets, as ffmpeg copies them out of the container.

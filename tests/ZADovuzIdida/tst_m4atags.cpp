@@ -17,19 +17,21 @@ using TagKit::TagModel;
 
 namespace {
 
-// mutagen's view of an MP4 file: one "key value" line per item, covers as "covr <format> <bytes>".
-QStringList mp4Items(const QString& path)
+const char* const kMp4ItemsScript =
+    "import sys\nfrom mutagen.mp4 import MP4, MP4Cover\nm = MP4(sys.argv[1])\n"
+    "for k, v in sorted((m.tags or {}).items()):\n"
+    "    if k == 'covr': print('covr', 'jpeg' if v[0].imageformat == MP4Cover.FORMAT_JPEG else 'png', len(v[0]))\n"
+    "    else: print(k, v[0])\n";
+
+QStringList mp4Items(const TestKit::ToolResult& result)
 {
-    const TestKit::ToolResult result = MediaKit::python(
-        "import sys\nfrom mutagen.mp4 import MP4, MP4Cover\nm = MP4(sys.argv[1])\n"
-        "for k, v in sorted((m.tags or {}).items()):\n"
-        "    if k == 'covr': print('covr', 'jpeg' if v[0].imageformat == MP4Cover.FORMAT_JPEG else 'png', len(v[0]))\n"
-        "    else: print(k, v[0])\n",
-        {path});
     if (result.exitCode != 0)
         return {"mutagen failed: " + QString::fromUtf8(result.err)};
     return QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
 }
+
+// mutagen's view of an MP4 file: one "key value" line per item, covers as "covr <format> <bytes>".
+QStringList mp4Items(const QString& path) { return mp4Items(MediaKit::python(kMp4ItemsScript, {path})); }
 
 QByteArray jpegOf(const QImage& image)
 {
@@ -60,11 +62,15 @@ private:
     QString m_strSource;
     QString m_strPng;
 
+    // A copy of a tone of its own, made once.
     QString makeTarget(const QString& name, int frequency = 440)
     {
         const QString path = m_dir.filePath(name);
         QFile::remove(path);
-        return TestKit::makeTone(path, 1.5, 44100, 2, {"-c:a", "aac"}, nullptr, frequency) ? path : QString();
+        const QString tone = m_dir.filePath(QString("tone-%1.m4a").arg(frequency));
+        if (!QFile::exists(tone) && !TestKit::makeTone(tone, 1.5, 44100, 2, {"-c:a", "aac"}, nullptr, frequency))
+            return QString();
+        return QFile::copy(tone, path) ? path : QString();
     }
 
     static void addItemColumns()
@@ -85,7 +91,12 @@ private:
         QStringList metadata{"-fflags", "+bitexact"};
         for (const QString& tag : tags)
             metadata << "-metadata" << tag;
-        QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1, suffix == "wav" ? metadata : QStringList()));
+        // An untagged source is made once and copied.
+        const QString plain = m_dir.filePath("plain." + suffix);
+        if (suffix == "wav")
+            QVERIFY(TestKit::makeTone(source, 0.5, 44100, 1, metadata));
+        else
+            QVERIFY((QFile::exists(plain) || TestKit::makeTone(plain, 0.5, 44100, 1)) && QFile::copy(plain, source));
         TestKit::ToolResult tagged;
         if (suffix == "mp3") {
             tagged = TagKit::mutagenId3(source, 4, tags);
@@ -100,9 +111,12 @@ private:
         TagModel model;
         QVERIFY(model.readFrom(source));
         QVERIFY(model.writeTo(target));
-        QCOMPARE(mp4Items(target), items);
+        // mutagen and ffprobe side by side.
+        const QVector<TestKit::ToolResult> views = TestKit::runTools(
+            {{"/usr/bin/python3", {"-c", kMp4ItemsScript, target}}, {"ffprobe", TagKit::ffprobeTagsArgs(target)}});
+        QCOMPARE(mp4Items(views[0]), items);
         const QStringList comments = items.filter(QRegularExpression("^\u00a9cmt "));
-        QCOMPARE(TagKit::ffprobeTags(target).value("comment").toString(),
+        QCOMPARE(TagKit::ffprobeTags(views[1]).value("comment").toString(),
                  comments.isEmpty() ? QString() : comments.first().mid(5));
     }
 

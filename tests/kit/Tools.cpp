@@ -1,13 +1,17 @@
 #include "Tools.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace TestKit {
 
@@ -36,6 +40,46 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 {
     QProcess process;
     return run(process, program, args, timeoutMs);
+}
+
+QVector<ToolResult> runTools(const QVector<ToolCall>& calls, int timeoutMs)
+{
+    // An event loop reads every pipe while the tools run, so that none waits on a full one.
+    QEventLoop loop;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    int nRunning = 0;
+    const auto ended = [&loop, &nRunning] {
+        if (--nRunning == 0)
+            loop.quit();
+    };
+    for (const ToolCall& call : calls) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* process = processes.back().get();
+        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, ended);
+        QObject::connect(process, &QProcess::errorOccurred, &loop, [ended](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                ended();
+        });
+        ++nRunning;
+        process->start(call.program, call.args);
+    }
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (nRunning > 0)
+        loop.exec();
+    QVector<ToolResult> results;
+    for (const std::unique_ptr<QProcess>& process : processes) {
+        ToolResult result;
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        } else if (process->error() != QProcess::FailedToStart) {
+            result.out = process->readAllStandardOutput();
+            result.err = process->readAllStandardError();
+            result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        }
+        results << result;
+    }
+    return results;
 }
 
 double decodedLevel(const QString& path, const QString& measure)

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace TestKit {
 
@@ -20,6 +21,16 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 // The same with the child's whole environment given.
 ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs,
                    const QProcessEnvironment& environment);
+
+// A program and its arguments.
+struct ToolCall
+{
+    QString program;
+    QStringList args;
+};
+
+// Runs the calls side by side and waits up to timeoutMs for them all; their results in the same order.
+QVector<ToolResult> runTools(const QVector<ToolCall>& calls, int timeoutMs = 120000);
 
 // A level of the whole decoded sound of path in dB as ffmpeg's astats measures it: "Peak" or "RMS"; NaN when
 // ffmpeg tells none.
