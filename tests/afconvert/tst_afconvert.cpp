@@ -75,6 +75,70 @@ const char* const kPeakScript = "import resource, subprocess, sys\n"
                                 "code = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL).returncode\n"
                                 "print(code, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n";
 
+struct SplitRow
+{
+    const char* name;
+    int rate, channels, bits, parts, unitMs;
+    const char* quality;
+    bool atStart, busy;
+};
+
+const SplitRow kSplitRows[] = {
+    {"8 kHz mono 16-bit, three parts, cores lent at start", 8000, 1, 16, 3, 196608, "0", true, false},
+    {"22.05 kHz stereo 24-bit, a core lent late", 22050, 2, 24, 2, 71331, "0", false, false},
+    {"44.1 kHz stereo 16-bit, cores lent at start, every core busy", 44100, 2, 16, 2, 35665, "127", true, true},
+    {"48 kHz mono 24-bit, a core lent late", 48000, 1, 24, 2, 32768, "127", false, false},
+};
+
+const SplitRow kSplitShortRows[] = {
+    {"3 min at 32 kHz mono 16-bit in three parts, cores lent at start", 32000, 1, 16, 3, 14285, "0", true, false},
+    {"3 min at 32 kHz stereo 16-bit in eight parts, a core lent late", 32000, 2, 16, 8, 5357, "127", false, false},
+    {"3 min at 44.1 kHz stereo 24-bit in six parts, every core busy", 44100, 2, 24, 6, 7142, "127", true, true},
+    {"3 min at 48 kHz stereo 16-bit in three parts, a core lent late", 48000, 2, 16, 3, 14285, "127", false, false},
+};
+
+struct LeadRow
+{
+    const char* name;
+    int rate, channels, bitRate, seconds;
+    bool whole, followsWhole;
+};
+
+// The input as kJoinScript makes it where followsWhole, and the split follows the whole encode after its join.
+const LeadRow kLeadRows[] = {
+    {"96 kHz stereo 320k, 20 s: whole", 96000, 2, 320000, 20, true, false},
+    {"88.2 kHz mono 192k, 20 s: whole", 88200, 1, 192000, 20, true, false},
+    {"96 kHz mono 128k, 20 s: whole", 96000, 1, 128000, 20, true, false},
+    {"96 kHz stereo 192k, 20 s: in parts", 96000, 2, 192000, 20, false, false},
+    {"22.05 kHz stereo 64k, 1 min: whole", 22050, 2, 64000, 60, true, false},
+    {"32 kHz stereo 64k, 1 min: in parts", 32000, 2, 64000, 60, false, false},
+    {"22.05 kHz stereo 64k, 6 min: in parts that follow the whole encode", 22050, 2, 64000, 360, false, true},
+};
+
+// The sounds of testStopAbove as sox's arguments before the output's.
+QStringList toneAt(int seconds)
+{
+    return QStringList{"-m", "|sox -R -n -r 44100 -c 2 -b 16 -p synth 60 pinknoise vol 0.25",
+                       QString("|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 1000 vol 0.95 pad %1").arg(seconds)};
+}
+
+// Noise driven into clipping, whose loudest decoded values are noise the decoder substitutes.
+const QStringList kClippedNoise{"|sox -R -n -r 44100 -c 2 -b 16 -p synth 20 pinknoise gain 12 gain -4 sinc 50-15000"};
+
+// The lengths in minutes of testMemoryBounded's inputs.
+const int kMemoryMinutes[] = {30, 150};
+
+// A word of a command line for sh.
+QString quoted(const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; }
+
+QString commandLine(const QStringList& words)
+{
+    QStringList line;
+    for (const QString& word : words)
+        line << quoted(word);
+    return line.join(' ');
+}
+
 } // namespace
 
 class TestAfconvert : public QObject
@@ -85,6 +149,7 @@ private:
     QTemporaryDir m_dir;
     QString m_strTool;
     int m_nSpoolFolders = 0;
+    bool m_bPrepared = false;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -118,6 +183,12 @@ private:
     QByteArray decode(const QString& file)
     {
         return TestKit::runTool("ffmpeg", {"-v", "error", "-i", file, "-f", "f32le", "-"}, 600000).out;
+    }
+
+    // The same as a call for runTools.
+    static TestKit::ToolCall decodeCall(const QString& file)
+    {
+        return {"ffmpeg", {"-v", "error", "-i", file, "-f", "f32le", "-"}};
     }
 
     // The error energy of decoded against source, both as decode() gives them, in each whole frame of 1024 samples;
@@ -174,6 +245,91 @@ private:
         riff.write(body);
     }
 
+    // The long inputs of the splits, lead-ins, early ends, memory and termination tests and their whole encodes,
+    // made once, side by side, in one shell: NAME.wav, and NAME-whole.m4a with its exit code in NAME-whole.rc.
+    void prepare()
+    {
+        if (m_bPrepared)
+            return;
+        m_bPrepared = true;
+        QStringList jobs;
+        const auto whole = [this](const QString& input, const QString& name, const QStringList& args) {
+            return commandLine(QStringList{m_strTool, path(input + ".wav"), "-o", path(name + "-whole.m4a")} + args) +
+                   "; echo $? > " + quoted(path(name + "-whole.rc"));
+        };
+        const auto splitJobs = [&](const char* prefix, const SplitRow* rows, int count) {
+            for (int i = 0; i < count; ++i) {
+                const SplitRow& row = rows[i];
+                const QString name = QString("%1-%2").arg(prefix).arg(i);
+                jobs << commandLine({"sh", "-c", kSplitScript, "sh", QString::number(row.rate),
+                                     QString::number(row.channels), QString::number(row.bits),
+                                     QString::number(row.parts), QString::number(row.unitMs), path(name + ".wav")}) +
+                            " && " + whole(name, name, {"-q", row.quality});
+            }
+        };
+        splitJobs("split", kSplitRows, int(std::size(kSplitRows)));
+        splitJobs("split-short", kSplitShortRows, int(std::size(kSplitShortRows)));
+        for (int i = 0; i < int(std::size(kLeadRows)); ++i) {
+            const LeadRow& row = kLeadRows[i];
+            const QString name = QString("lead-%1").arg(i);
+            const QStringList make = row.followsWhole ? QStringList{"sh",
+                                                                    "-c",
+                                                                    kJoinScript,
+                                                                    "sh",
+                                                                    QString::number(row.rate),
+                                                                    QString::number(row.channels),
+                                                                    QString::number(row.seconds),
+                                                                    path(name + ".wav")}
+                                                      : QStringList{"sox",
+                                                                    "-R",
+                                                                    "-n",
+                                                                    "-r",
+                                                                    QString::number(row.rate),
+                                                                    "-c",
+                                                                    QString::number(row.channels),
+                                                                    "-b",
+                                                                    "16",
+                                                                    path(name + ".wav"),
+                                                                    "synth",
+                                                                    QString::number(row.seconds),
+                                                                    "pinknoise",
+                                                                    "gain",
+                                                                    "-10"};
+            jobs << commandLine(make) + " && " + whole(name, name, {"-q", "127", "-b", QString::number(row.bitRate)});
+        }
+        const QList<QPair<QString, QStringList>> materials{
+            {"stop-early", toneAt(2)}, {"stop-late", toneAt(40)}, {"stop-noise", kClippedNoise}};
+        for (const auto& material : materials) {
+            const QString input = path(material.first + ".wav");
+            const QString make =
+                commandLine(QStringList{"sox", "-R"} + material.second + QStringList{"-b", "16", input});
+            // The whole encodes of every row, whole and in parts, as each row's material asks.
+            jobs << make + " && { " + whole(material.first, material.first, {}) + " & " +
+                        whole(material.first, material.first + "-parts", {"--parts", "8"}) + "; wait; }";
+        }
+        for (const int minutes : kMemoryMinutes)
+            jobs << commandLine({"sox", "-R", "-n", "-r", "8000", "-c", "1", "-b", "8",
+                                 path(QString("long-%1.wav").arg(minutes)), "synth", QString::number(minutes * 60),
+                                 "pinknoise", "gain", "-10"});
+        jobs << commandLine({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long-term.wav"), "synth",
+                             "600", "pinknoise", "vol", "0.5"});
+        const TestKit::ToolResult result =
+            TestKit::runTool("sh",
+                             QStringList{"-c",
+                                         "for job; do printf '%s\\0' \"$job\"; done | xargs -0 -n 1 -P " +
+                                             QString::number(QThread::idealThreadCount()) + " sh -c",
+                                         "sh"} +
+                                 jobs,
+                             1800000);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+    }
+
+    // The exit code of a whole encode that prepare() made.
+    QString wholeExit(const QString& name) const
+    {
+        return QString::fromLatin1(contents(path(name + "-whole.rc")).trimmed());
+    }
+
     void splitColumns()
     {
         QTest::addColumn<int>("rate");
@@ -184,6 +340,19 @@ private:
         QTest::addColumn<QString>("quality");
         QTest::addColumn<bool>("atStart");
         QTest::addColumn<bool>("busy");
+        // The input and whole encode that prepare() made.
+        QTest::addColumn<QString>("name");
+    }
+
+    void addSplitRows(const char* prefix, const SplitRow* rows, int count)
+    {
+        splitColumns();
+        for (int i = 0; i < count; ++i) {
+            const SplitRow& row = rows[i];
+            QTest::newRow(row.name) << row.rate << row.channels << row.bits << row.parts << row.unitMs
+                                    << QString(row.quality) << row.atStart << row.busy
+                                    << QString("%1-%2").arg(prefix).arg(i);
+        }
     }
 
 private slots:
@@ -254,31 +423,9 @@ private slots:
         }
     }
 
-    void testSplit_data()
-    {
-        splitColumns();
-        QTest::newRow("8 kHz mono 16-bit, three parts, cores lent at start")
-            << 8000 << 1 << 16 << 3 << 196608 << "0" << true << false;
-        QTest::newRow("22.05 kHz stereo 24-bit, a core lent late")
-            << 22050 << 2 << 24 << 2 << 71331 << "0" << false << false;
-        QTest::newRow("44.1 kHz stereo 16-bit, cores lent at start, every core busy")
-            << 44100 << 2 << 16 << 2 << 35665 << "127" << true << true;
-        QTest::newRow("48 kHz mono 24-bit, a core lent late")
-            << 48000 << 1 << 24 << 2 << 32768 << "127" << false << false;
-    }
+    void testSplit_data() { addSplitRows("split", kSplitRows, int(std::size(kSplitRows))); }
 
-    void testSplitShort_data()
-    {
-        splitColumns();
-        QTest::newRow("3 min at 32 kHz mono 16-bit in three parts, cores lent at start")
-            << 32000 << 1 << 16 << 3 << 14285 << "0" << true << false;
-        QTest::newRow("3 min at 32 kHz stereo 16-bit in eight parts, a core lent late")
-            << 32000 << 2 << 16 << 8 << 5357 << "127" << false << false;
-        QTest::newRow("3 min at 44.1 kHz stereo 24-bit in six parts, every core busy")
-            << 44100 << 2 << 24 << 6 << 7142 << "127" << true << true;
-        QTest::newRow("3 min at 48 kHz stereo 16-bit in three parts, a core lent late")
-            << 48000 << 2 << 16 << 3 << 14285 << "127" << false << false;
-    }
+    void testSplitShort_data() { addSplitRows("split-short", kSplitShortRows, int(std::size(kSplitShortRows))); }
 
     void testLongLeadIns_data()
     {
@@ -287,16 +434,14 @@ private slots:
         QTest::addColumn<int>("bitRate");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<bool>("whole");
-        // The input as kJoinScript makes it, and the split follows the whole encode after its join.
         QTest::addColumn<bool>("followsWhole");
-        QTest::newRow("96 kHz stereo 320k, 20 s: whole") << 96000 << 2 << 320000 << 20 << true << false;
-        QTest::newRow("88.2 kHz mono 192k, 20 s: whole") << 88200 << 1 << 192000 << 20 << true << false;
-        QTest::newRow("96 kHz mono 128k, 20 s: whole") << 96000 << 1 << 128000 << 20 << true << false;
-        QTest::newRow("96 kHz stereo 192k, 20 s: in parts") << 96000 << 2 << 192000 << 20 << false << false;
-        QTest::newRow("22.05 kHz stereo 64k, 1 min: whole") << 22050 << 2 << 64000 << 60 << true << false;
-        QTest::newRow("32 kHz stereo 64k, 1 min: in parts") << 32000 << 2 << 64000 << 60 << false << false;
-        QTest::newRow("22.05 kHz stereo 64k, 6 min: in parts that follow the whole encode")
-            << 22050 << 2 << 64000 << 360 << false << true;
+        // The input and whole encode that prepare() made.
+        QTest::addColumn<QString>("name");
+        for (int i = 0; i < int(std::size(kLeadRows)); ++i) {
+            const LeadRow& row = kLeadRows[i];
+            QTest::newRow(row.name) << row.rate << row.channels << row.bitRate << row.seconds << row.whole
+                                    << row.followsWhole << QString("lead-%1").arg(i);
+        }
     }
 
     // Where parts take long lead-ins (the rate control settles over minutes, or the rate is low), an input too short
@@ -307,28 +452,27 @@ private slots:
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(int, bitRate);
-        QFETCH(int, seconds);
         QFETCH(bool, whole);
         QFETCH(bool, followsWhole);
-        const QString input = path("lead.wav");
-        const TestKit::ToolResult sox =
-            followsWhole ? TestKit::runTool("sh", {"-c", kJoinScript, "sh", QString::number(rate),
-                                                   QString::number(channels), QString::number(seconds), input})
-                         : TestKit::runTool("sox", {"-R", "-n", "-r", QString::number(rate), "-c",
-                                                    QString::number(channels), "-b", "16", input, "synth",
-                                                    QString::number(seconds), "pinknoise", "gain", "-10"});
-        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        QFETCH(QString, name);
+        prepare();
+        const QString input = path(name + ".wav");
+        const QString wholeFile = path(name + "-whole.m4a");
+        const QString splitFile = path(name + "-split.m4a");
+        QVERIFY(QFileInfo::exists(input));
         const QStringList args{"-q", "127", "-b", QString::number(bitRate)};
-        QCOMPARE(afconvert(QStringList{input, "-o", path("lead-whole.m4a")} + args).exitCode, 0);
-        QCOMPARE(afconvert(QStringList{input, "-o", path("lead-split.m4a"), "--parts", "16"} + args).exitCode, 0);
-        QCOMPARE(contents(path("lead-split.m4a")) == contents(path("lead-whole.m4a")), whole);
+        QCOMPARE(wholeExit(name), QString("0"));
+        QCOMPARE(afconvert(QStringList{input, "-o", splitFile, "--parts", "16"} + args).exitCode, 0);
+        QCOMPARE(contents(splitFile) == contents(wholeFile), whole);
         if (!followsWhole)
             return;
         // In the minute from where the split first departs from the whole encode, the two differ by far less than
         // the whole encode differs from the input.
-        const QByteArray wholeDecoded = decode(path("lead-whole.m4a"));
-        const QVector<double> noise = frameErrors(decode(input), wholeDecoded, channels);
-        const QVector<double> apart = frameErrors(wholeDecoded, decode(path("lead-split.m4a")), channels);
+        const QVector<TestKit::ToolResult> decoded =
+            TestKit::runTools({decodeCall(wholeFile), decodeCall(input), decodeCall(splitFile)}, 600000);
+        const QByteArray wholeDecoded = decoded[0].out;
+        const QVector<double> noise = frameErrors(decoded[1].out, wholeDecoded, channels);
+        const QVector<double> apart = frameErrors(wholeDecoded, decoded[2].out, channels);
         const int join =
             int(std::find_if(apart.begin(), apart.end(), [](double error) { return error > 0; }) - apart.begin());
         const int end = std::min(int(apart.size()), join + 60 * rate / 1024);
@@ -349,34 +493,38 @@ private slots:
     {
         QFETCH(int, rate);
         QFETCH(int, channels);
-        QFETCH(int, bits);
         QFETCH(int, parts);
-        QFETCH(int, unitMs);
         QFETCH(QString, quality);
         QFETCH(bool, atStart);
         QFETCH(bool, busy);
-        const QString input = path("split.wav");
-        const TestKit::ToolResult sox =
-            TestKit::runTool("sh", {"-c", kSplitScript, "sh", QString::number(rate), QString::number(channels),
-                                    QString::number(bits), QString::number(parts), QString::number(unitMs), input});
-        QVERIFY2(sox.exitCode == 0, sox.err.constData());
-        QCOMPARE(afconvert({input, "-o", path("whole.m4a"), "-q", quality}).exitCode, 0);
+        QFETCH(QString, name);
+        prepare();
+        const QString input = path(name + ".wav");
+        const QString wholeFile = path(name + "-whole.m4a");
+        QVERIFY(QFileInfo::exists(input));
+        QCOMPARE(wholeExit(name), QString("0"));
         const QStringList args{"-q", quality, "--parts", QString::number(parts)};
-        const TestKit::ToolResult split = afconvert(QStringList{input, "-o", path("split.m4a")} + args);
-        QVERIFY2(split.exitCode == 0, split.err.constData());
+        // The split beside the lent encode.
+        QProcess split;
+        split.start(m_strTool, QStringList{input, "-o", path("split.m4a")} + args);
         std::vector<std::unique_ptr<QProcess>> vecBusy;
         for (int i = 0; busy && i < QThread::idealThreadCount(); ++i) {
             vecBusy.push_back(std::make_unique<QProcess>());
             vecBusy.back()->start("sh", {"-c", "while :; do :; done"});
         }
-        runLent(QStringList{input, "-o", path("lent.m4a")} + args, atStart, QFileInfo(path("whole.m4a")).size());
+        runLent(QStringList{input, "-o", path("lent.m4a")} + args, atStart, QFileInfo(wholeFile).size());
         for (const std::unique_ptr<QProcess>& process : vecBusy) {
             process->kill();
             process->waitForFinished();
         }
+        QVERIFY(split.state() == QProcess::NotRunning || split.waitForFinished(600000));
+        QVERIFY2(split.error() == QProcess::UnknownError && split.exitStatus() == QProcess::NormalExit &&
+                     split.exitCode() == 0,
+                 split.readAllStandardError().constData());
         QVERIFY(contents(path("lent.m4a")) == contents(path("split.m4a")));
-        QVERIFY2(contents(path("split.m4a")) != contents(path("whole.m4a")), "encoded whole, not in parts");
-        compareToWhole(input, path("whole.m4a"), path("split.m4a"), channels, rate, parts);
+        QVERIFY2(contents(path("split.m4a")) != contents(wholeFile), "encoded whole, not in parts");
+        compareToWhole(input, wholeFile, path("split.m4a"), channels, rate, parts);
+        QFile::remove(input);
     }
 
     void testDecodedPeak_data()
@@ -418,11 +566,14 @@ private slots:
                                                 QString::number(channels), "-b", "16", path("peak.wav")} +
                                         synth);
         QVERIFY2(sox.exitCode == 0, sox.err.constData());
-        const TestKit::ToolResult plain = afconvert(QStringList{path("peak.wav"), "-o", path("plain.m4a")} + extra);
+        // With and without --peak, side by side.
+        const QVector<TestKit::ToolResult> runs =
+            TestKit::runTools({{m_strTool, QStringList{path("peak.wav"), "-o", path("plain.m4a")} + extra},
+                               {m_strTool, QStringList{path("peak.wav"), "-o", path("peak.m4a"), "--peak"} + extra}});
+        const TestKit::ToolResult& plain = runs[0];
         QVERIFY2(plain.exitCode == 0, plain.err.constData());
         QCOMPARE(plain.out, QByteArray("p") + WorkingFile::kFlushedAsOutput);
-        const TestKit::ToolResult told =
-            afconvert(QStringList{path("peak.wav"), "-o", path("peak.m4a"), "--peak"} + extra);
+        const TestKit::ToolResult& told = runs[1];
         QVERIFY2(told.exitCode == 0, told.err.constData());
         QVERIFY(contents(path("peak.m4a")) == contents(path("plain.m4a")));
         const QByteArray prefix = QByteArray("p") + WorkingFile::kFlushedAsOutput + DecodedPeak::kPeak;
@@ -446,26 +597,20 @@ private slots:
 
     void testStopAbove_data()
     {
-        QTest::addColumn<QStringList>("material");
+        // The sound as prepare() made it from toneAt(2) ("stop-early"), toneAt(40) ("stop-late") or kClippedNoise
+        // ("stop-noise"), with its whole encodes, whole and in eight parts.
+        QTest::addColumn<QString>("material");
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<double>("levelDb");
-        const auto toneAt = [](int seconds) {
-            return QStringList{
-                "-m", "|sox -R -n -r 44100 -c 2 -b 16 -p synth 60 pinknoise vol 0.25",
-                QString("|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 1000 vol 0.95 pad %1").arg(seconds)};
-        };
-        // Noise driven into clipping, whose loudest decoded values are noise the decoder substitutes.
-        const QStringList clippedNoise{
-            "|sox -R -n -r 44100 -c 2 -b 16 -p synth 20 pinknoise gain 12 gain -4 sinc 50-15000"};
         const QStringList parts{"--parts", "8"};
         QTest::newRow("passed in the first part, one part at a time")
-            << toneAt(2) << parts + QStringList{"--lend"} << -6.0;
-        QTest::newRow("passed in a later part, every part at once") << toneAt(40) << parts << -6.0;
-        QTest::newRow("never passed") << toneAt(40) << parts << 0.5;
-        QTest::newRow("whole, passed") << toneAt(40) << QStringList() << -6.0;
-        QTest::newRow("whole, never passed") << toneAt(40) << QStringList() << 0.5;
-        QTest::newRow("substituted noise, whole, never passed") << clippedNoise << QStringList() << 0.05;
-        QTest::newRow("substituted noise, never passed") << clippedNoise << parts << 0.05;
+            << "stop-early" << parts + QStringList{"--lend"} << -6.0;
+        QTest::newRow("passed in a later part, every part at once") << "stop-late" << parts << -6.0;
+        QTest::newRow("never passed") << "stop-late" << parts << 0.5;
+        QTest::newRow("whole, passed") << "stop-late" << QStringList() << -6.0;
+        QTest::newRow("whole, never passed") << "stop-late" << QStringList() << 0.5;
+        QTest::newRow("substituted noise, whole, never passed") << "stop-noise" << QStringList() << 0.05;
+        QTest::newRow("substituted noise, never passed") << "stop-noise" << parts << 0.05;
     }
 
     // With --stop-above, an encode ends as soon as one of its parts decodes above the level: nothing is left, not a
@@ -473,18 +618,21 @@ private slots:
     // below gives the same bytes, also where the decoder's substituted noise decodes differently in every batch.
     void testStopAbove()
     {
-        QFETCH(QStringList, material);
+        QFETCH(QString, material);
         QFETCH(QStringList, extra);
         QFETCH(double, levelDb);
+        prepare();
         QTemporaryDir dir;
         const QString input = dir.filePath("in.wav");
-        const TestKit::ToolResult sox =
-            TestKit::runTool("sox", QStringList{"-R"} + material + QStringList{"-b", "16", input});
-        QVERIFY2(sox.exitCode == 0, sox.err.constData());
+        QVERIFY(QFile::copy(path(material + ".wav"), input));
         QStringList plain = extra;
         plain.removeAll("--lend");
-        QVERIFY(afconvert(QStringList{input, "-o", path("stop-whole.m4a")} + plain).exitCode == 0);
-        const QByteArray decoded = decode(path("stop-whole.m4a"));
+        // The whole encode of the sound with the row's parts.
+        const QString name = plain.isEmpty() ? material : material + "-parts";
+        QVERIFY(plain.isEmpty() || plain == QStringList({"--parts", "8"}));
+        QCOMPARE(wholeExit(name), QString("0"));
+        const QString wholeFile = path(name + "-whole.m4a");
+        const QByteArray decoded = decode(wholeFile);
         const float* pValues = reinterpret_cast<const float*>(decoded.constData());
         float peak = 0.0f;
         for (int i = 0; i < decoded.size() / int(sizeof(float)); ++i)
@@ -498,7 +646,7 @@ private slots:
                           extra);
         if (level > peak) {
             QVERIFY2(traced.exitCode == 0, traced.err.constData());
-            QVERIFY(contents(output) == contents(path("stop-whole.m4a")));
+            QVERIFY(contents(output) == contents(wholeFile));
             return;
         }
         QCOMPARE(traced.exitCode, DecodedPeak::kPassedExit);
@@ -521,21 +669,26 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Freed memory held back by the address sanitizer would grow with the length.
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":quarantine_size_mb=1");
-        auto peakKiB = [&](int minutes) {
+        prepare();
+        // Both encodes side by side, each measured on its own.
+        QVector<TestKit::ToolCall> calls;
+        for (const int minutes : kMemoryMinutes) {
             const QString input = path(QString("long-%1.wav").arg(minutes));
-            const QString output = path(QString("long-%1.m4a").arg(minutes));
-            const TestKit::ToolResult sox =
-                TestKit::runTool("sox", {"-R", "-n", "-r", "8000", "-c", "1", "-b", "8", input, "synth",
-                                         QString::number(minutes * 60), "pinknoise", "gain", "-10"});
-            const TestKit::ToolResult run = TestKit::runTool(
-                "python3", {"-c", kPeakScript, m_strTool, input, "-o", output, "-q", "0", "--parts", "2"}, 600000,
-                environment);
-            QFile::remove(input);
+            QVERIFY(QFileInfo::exists(input));
+            calls.append({"python3",
+                          {"-c", kPeakScript, m_strTool, input, "-o", path(QString("long-%1.m4a").arg(minutes)), "-q",
+                           "0", "--parts", "2"},
+                          environment});
+        }
+        const QVector<TestKit::ToolResult> runs = TestKit::runTools(calls, 600000);
+        for (const int minutes : kMemoryMinutes)
+            QFile::remove(path(QString("long-%1.wav").arg(minutes)));
+        auto peakKiB = [](const TestKit::ToolResult& run) {
             const QList<QByteArray> fields = run.out.trimmed().split(' ');
-            return sox.exitCode == 0 && fields.value(0) == "0" ? fields.value(1).toLong() : -1L;
+            return fields.value(0) == "0" ? fields.value(1).toLong() : -1L;
         };
-        const long shortPeak = peakKiB(30);
-        const long longPeak = peakKiB(150);
+        const long shortPeak = peakKiB(runs[0]);
+        const long longPeak = peakKiB(runs[1]);
         QVERIFY(shortPeak > 0 && longPeak > 0);
         QVERIFY2(longPeak - shortPeak < 24 * 1024,
                  qPrintable(QString("%1 KiB against %2").arg(longPeak).arg(shortPeak)));
@@ -650,10 +803,12 @@ private:
         QCOMPARE(length(splitFile), length(wholeFile));
         QCOMPARE(length(splitFile).split(',').first(), TestKit::runTool("soxi", {"-s", input}).out.trimmed());
 
-        const QByteArray source = decode(input);
+        const QVector<TestKit::ToolResult> decoded =
+            TestKit::runTools({decodeCall(input), decodeCall(wholeFile), decodeCall(splitFile)}, 600000);
+        const QByteArray& source = decoded[0].out;
         const QVector<double> signal = frameErrors(source, QByteArray(), channels);
-        const QVector<double> whole = frameErrors(source, decode(wholeFile), channels);
-        const QVector<double> split = frameErrors(source, decode(splitFile), channels);
+        const QVector<double> whole = frameErrors(source, decoded[1].out, channels);
+        const QVector<double> split = frameErrors(source, decoded[2].out, channels);
         const double loss = 10 * std::log10(std::accumulate(split.begin(), split.end(), 0.0) /
                                             std::accumulate(whole.begin(), whole.end(), 0.0));
         QVERIFY2(loss <= 0.3, qPrintable(QString("%1 dB less SNR").arg(loss)));
@@ -869,9 +1024,9 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QFETCH(QStringList, extra);
+        prepare();
         const QString input = path("long-term.wav");
-        if (!QFileInfo::exists(input))
-            noise(input, 44100, 2, 16, 600);
+        QVERIFY(QFileInfo::exists(input));
         const QString output = path(QString("term-%1-%2.m4a").arg(signalNumber).arg(extra.size()));
         QProcess tool;
         tool.start(m_strTool, QStringList{input, "-o", output, "-f", "m4af", "-d", "aac"} + extra);

@@ -60,6 +60,8 @@ QVector<ToolResult> runTools(const QVector<ToolCall>& calls, int timeoutMs)
             if (error == QProcess::FailedToStart)
                 ended();
         });
+        if (!call.environment.isEmpty())
+            process->setProcessEnvironment(call.environment);
         ++nRunning;
         process->start(call.program, call.args);
     }

@@ -22,11 +22,12 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs,
                    const QProcessEnvironment& environment);
 
-// A program and its arguments.
+// A program, its arguments, and its whole environment where not empty.
 struct ToolCall
 {
     QString program;
     QStringList args;
+    QProcessEnvironment environment = {};
 };
 
 // Runs the calls side by side and waits up to timeoutMs for them all; their results in the same order.
