@@ -131,6 +131,31 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
 }
 
+// sh -c Script sh OGG TITLE: the inputs, side by side in the current folder; OGG is the Vorbis file's name, TITLE the
+// MP3's title tag. Long/long.flac (5 min) and Cores/long.wav (8 min) are the long files of later tests.
+const char* const kInputsScript = R"(ogg=$1; title=$2; pids=""
+job() { "$@" & pids="$pids $!"; }
+job sox -n -r 48000 -c 2 -b 24 "Album/CD1/01 tone.wav" synth 2 sine 440 vol 0.25
+job sox -R -n -r 44100 -c 2 -b 16 Loose/padded.wav synth 1 sine 440 vol 0.5 pad 0.5 0.5
+job sox -R -n -r 44100 -c 1 -b 16 Loose/neg.wav synth 1 sine 440 vol 0.2 dcshift -0.3
+job sh -c 'sox -n -r 44100 -c 1 l.wav synth 2 sine 300 vol 0.1 pad 1 0 &&
+  sox -n -r 44100 -c 1 r.wav synth 2 sine 1000 vol 0.5 pad 1 0 && sox -M l.wav r.wav Loose/lr.wav'
+job sox -n -r 44100 -c 2 Loose/fade.wav synth 3 sine 440 vol 0.5
+job sh -c 'sox -n -r 44100 -c 2 Dup1/a.wav synth 1 sine 500 vol 0.3 && sox Dup1/a.wav Dup2/a.flac trim 0'
+job ffmpeg -v error -f lavfi -i anullsrc=r=44100:cl=stereo -t 1 -c:a pcm_s16le -metadata track=3/12 Loose/silence.wav
+job ffmpeg -v error -f lavfi -i testsrc=d=2:s=160x120:r=10 -f lavfi -i sine=f=660:d=2 -shortest -c:v mpeg4 -c:a aac \
+  Loose/clip.mp4
+job ffmpeg -v error -f lavfi -i sine=f=550:d=1 -ac 2 -c:a libvorbis "$ogg"
+job sh -c 'ffmpeg -v error -f lavfi -i color=c=red:s=64x64 -frames:v 1 Album/cover.jpg &&
+  ffmpeg -v error -f lavfi -i sine=f=440:d=2 -i Album/cover.jpg -map 0 -map 1 -ac 2 -c:v copy -id3v2_version 3 \
+    -disposition:v attached_pic -metadata artist=Tester -metadata album=Album -metadata track=2/9 \
+    -metadata date=2020 -metadata genre=Rock -metadata "$1" -metadata "comment=Liner notes" Album/CD2/02.mp3' sh "$title"
+job ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=300 -ac 2 \
+  -c:a flac Long/long.flac
+job sox -R -n -r 44100 -c 2 -b 16 Cores/long.wav synth 480 pinknoise vol 0.3
+for pid in $pids; do wait "$pid" || exit 1; done
+)";
+
 } // namespace
 
 class BatchRunTest : public QObject
@@ -197,32 +222,11 @@ private slots:
         for (const char* folder : {"Album/CD1", "Album/CD2", "Loose", "Dup1", "Dup2"})
             QVERIFY(QDir().mkpath(m_strIn + folder));
         QDir::setCurrent(m_strIn);
-        // sox options, then a file name, then effects; names here hold no blanks but the first.
-        const auto sox = [](const QString& options, const QString& path, const QString& effects) {
-            return tool("sox", options.split(' ') + QStringList{path} + effects.split(' '));
-        };
-        QVERIFY(sox("-n -r 48000 -c 2 -b 24", "Album/CD1/01 tone.wav", "synth 2 sine 440 vol 0.25"));
-        QVERIFY(sox("-R -n -r 44100 -c 2 -b 16", "Loose/padded.wav", "synth 1 sine 440 vol 0.5 pad 0.5 0.5"));
-        QVERIFY(sox("-R -n -r 44100 -c 1 -b 16", "Loose/neg.wav", "synth 1 sine 440 vol 0.2 dcshift -0.3"));
-        QVERIFY(sox("-n -r 44100 -c 1", "l.wav", "synth 2 sine 300 vol 0.1 pad 1 0"));
-        QVERIFY(sox("-n -r 44100 -c 1", "r.wav", "synth 2 sine 1000 vol 0.5 pad 1 0"));
-        QVERIFY(sox("-M l.wav", "r.wav", "Loose/lr.wav"));
-        QVERIFY(sox("-n -r 44100 -c 2", "Loose/fade.wav", "synth 3 sine 440 vol 0.5"));
-        QVERIFY(sox("-n -r 44100 -c 2", "Dup1/a.wav", "synth 1 sine 500 vol 0.3"));
-        QVERIFY(sox("Dup1/a.wav", "Dup2/a.flac", "trim 0"));
-        const auto ffmpeg = [](const QString& options, const QStringList& tail) {
-            return tool("ffmpeg", QString("-v error -f lavfi -i " + options).split(' ') + tail);
-        };
-        QVERIFY(ffmpeg("anullsrc=r=44100:cl=stereo -t 1 -c:a pcm_s16le -metadata track=3/12", {"Loose/silence.wav"}));
-        QVERIFY(ffmpeg("color=c=red:s=64x64 -frames:v 1", {"Album/cover.jpg"}));
-        QVERIFY(ffmpeg("testsrc=d=2:s=160x120:r=10 -f lavfi -i sine=f=660:d=2 -shortest -c:v mpeg4 -c:a aac",
-                       {"Loose/clip.mp4"}));
-        QVERIFY(ffmpeg("sine=f=550:d=1 -ac 2 -c:a libvorbis", {"Loose/" + WeirdName + ".ogg"}));
-        QVERIFY(ffmpeg(
-            "sine=f=440:d=2 -i Album/cover.jpg -map 0 -map 1 -ac 2 -c:v copy -id3v2_version 3 "
-            "-disposition:v attached_pic -metadata artist=Tester -metadata album=Album -metadata track=2/9 "
-            "-metadata date=2020 -metadata genre=Rock",
-            {"-metadata", QString::fromUtf8("title=Tönë"), "-metadata", "comment=Liner notes", "Album/CD2/02.mp3"}));
+        for (const char* folder : {"Long", "Cores"})
+            QVERIFY(QDir().mkpath(m_strIn + folder));
+        const TestKit::ToolResult made = TestKit::runTool(
+            "sh", {"-c", kInputsScript, "sh", "Loose/" + WeirdName + ".ogg", QString::fromUtf8("title=Tönë")});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
         const QList<QPair<QString, QByteArray>> files{{"Album/notes.txt", "notes\n"},
                                                       {"Album/README", "x"},
                                                       {"Album/data.bin", QByteArray(300, '\x01')},
@@ -474,9 +478,7 @@ private slots:
     void testEncodeTakesEveryCore()
     {
         store({{"KeyNormalizationActive", false}});
-        QVERIFY(QDir().mkpath(m_strIn + "Cores"));
-        QVERIFY(tool("sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", m_strIn + "Cores/long.wav", "synth",
-                             "480", "pinknoise", "vol", "0.3"}));
+        QVERIFY(QFileInfo::exists(m_strIn + "Cores/long.wav"));
         int nMostThreads = 0;
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] {
@@ -500,10 +502,7 @@ private slots:
     void testPauseHoldsEncoder()
     {
         store({{"KeyNormalizationActive", false}});
-        const QString source = m_strIn + "Long/long.flac";
-        QVERIFY(QDir().mkpath(m_strIn + "Long"));
-        QString error;
-        QVERIFY2(TestKit::makeTone(source, 300, 44100, 2, {"-c:a", "flac"}, &error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(m_strIn + "Long/long.flac"));
         const Recorder* plain = run({{"Long/long.flac"}, {}, {}, {}, {}});
 
         const QString out = m_dir.path() + "/out/";
@@ -712,9 +711,8 @@ private slots:
     {
         store({{"KeyNormalizationActive", false}, {"KeyFolderStructureActive", false}});
         QVERIFY(QDir().mkpath(m_strIn + "Killed"));
-        QString error;
-        QVERIFY2(TestKit::makeTone(m_strIn + "Killed/killed.flac", 300, 44100, 2, {"-c:a", "flac"}, &error),
-                 qPrintable(error));
+        // The same 5-min tone as Long/long.flac.
+        QVERIFY(QFile::copy(m_strIn + "Long/long.flac", m_strIn + "Killed/killed.flac"));
         QTimer::singleShot(0, this, [&] {
             QList<int> encoders;
             QVERIFY(QTest::qWaitFor(
