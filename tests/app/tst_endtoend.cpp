@@ -159,6 +159,16 @@ int distinctColours(const QImage& image)
     return colours.size();
 }
 
+// sh -c Script sh SECONDS FILE [SECONDS FILE ...]: FLAC tones of 440 Hz at 44.1 kHz in stereo, side by side.
+const char* const kTonesScript = R"(pids=""
+while [ $# -ge 2 ]; do
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$1" -ac 2 \
+    -c:a flac "$2" & pids="$pids $!"
+  shift 2
+done
+for pid in $pids; do wait "$pid" || exit 1; done
+)";
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -234,8 +244,21 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("PATH", qgetenv("TRELVANIC_BIN_DIR") + ":" + qgetenv("PATH"));
         m_strIn = m_dir.path() + "/in/";
+        // The long tones of testEndDuringEncode, made beside the corpus; none where this runs on a screen for
+        // testLookOnScreen.
+        QProcess tones;
+        QStringList args{"-c", kTonesScript, "sh"};
+        for (const int seconds : TestKit::onScreen() ? QList<int>() : QList<int>{300, 1800}) {
+            const QString source = m_dir.filePath(QString("long%1/long.flac").arg(seconds));
+            QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+            args << QString::number(seconds) << source;
+        }
+        tones.start("sh", args);
         QString error;
         QVERIFY2(TestKit::makeMediaCorpus(m_strIn, &error), qPrintable(error));
+        QVERIFY(tones.waitForFinished(120000));
+        QVERIFY2(tones.exitStatus() == QProcess::NormalExit && tones.exitCode() == 0,
+                 tones.readAllStandardError().constData());
         app()->setSettingsValue(ConversionSettings::KeyPlaySoundAfter, false);
         app()->setSettingsValue(ConversionSettings::KeyOpenFolderAfter, false);
         app()->setSettingsValue("AutoReminder", false);
@@ -721,11 +744,7 @@ private slots:
         QFETCH(QStringList, others);
         QFETCH(QStringList, left);
         const QString source = m_dir.filePath(QString("long%1/long.flac").arg(seconds));
-        if (!QFileInfo::exists(source)) {
-            QVERIFY(QDir().mkpath(QFileInfo(source).path()));
-            QString error;
-            QVERIFY2(TestKit::makeTone(source, seconds, 44100, 2, {"-c:a", "flac"}, &error), qPrintable(error));
-        }
+        QVERIFY(QFileInfo::exists(source));
         const QString out = m_dir.path() + "/out-" + QTest::currentDataTag() + "/";
         QVERIFY(QDir().mkpath(out));
         const QSize size(480, 640);
