@@ -272,30 +272,14 @@ private:
         for (int i = 0; i < int(std::size(kLeadRows)); ++i) {
             const LeadRow& row = kLeadRows[i];
             const QString name = QString("lead-%1").arg(i);
-            const QStringList make = row.followsWhole ? QStringList{"sh",
-                                                                    "-c",
-                                                                    kJoinScript,
-                                                                    "sh",
-                                                                    QString::number(row.rate),
-                                                                    QString::number(row.channels),
-                                                                    QString::number(row.seconds),
-                                                                    path(name + ".wav")}
-                                                      : QStringList{"sox",
-                                                                    "-R",
-                                                                    "-n",
-                                                                    "-r",
-                                                                    QString::number(row.rate),
-                                                                    "-c",
-                                                                    QString::number(row.channels),
-                                                                    "-b",
-                                                                    "16",
-                                                                    path(name + ".wav"),
-                                                                    "synth",
-                                                                    QString::number(row.seconds),
-                                                                    "pinknoise",
-                                                                    "gain",
-                                                                    "-10"};
-            jobs << commandLine(make) + " && " + whole(name, name, {"-q", "127", "-b", QString::number(row.bitRate)});
+            const QString make =
+                row.followsWhole
+                    ? commandLine({"sh", "-c", kJoinScript, "sh", QString::number(row.rate),
+                                   QString::number(row.channels), QString::number(row.seconds), path(name + ".wav")})
+                    : commandLine({"sox", "-R", "-n", "-r", QString::number(row.rate), "-c",
+                                   QString::number(row.channels), "-b", "16", path(name + ".wav"), "synth",
+                                   QString::number(row.seconds), "pinknoise", "gain", "-10"});
+            jobs << make + " && " + whole(name, name, {"-q", "127", "-b", QString::number(row.bitRate)});
         }
         const QList<QPair<QString, QStringList>> materials{
             {"stop-early", toneAt(2)}, {"stop-late", toneAt(40)}, {"stop-noise", kClippedNoise}};
