@@ -12,10 +12,11 @@ sound=$PWD/scripts/with-null-sound
 src=$root/src
 build=$root/build
 
-# name | file | function | text in that function | its replacement | suite | test functions
+# name | file | function | text in that function | its replacement | suite | test functions (SUITE/FUNCTION for one of
+# another suite)
 mutants=(
-  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
-  "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns testSplit testSplitShort"
+  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplitShort"
+  "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplitShort"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
   "read errors taken for the end|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|(rc != AVERROR_EOF && pb->error != 0)|false|ZADovuzIdida_tst_nativeaudiodecoder|testReadFailure"
   "a cut file ends as cleanly|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::endMargin|std::min(m_nLongestFrame, clean)|clean|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
@@ -76,9 +77,10 @@ EOF
 
 # run SUITE FUNCTIONS...: true when every function passes.
 run() {
-  local suite=$1 function
-  shift
-  for function in "$@"; do
+  local suite function
+  for function in "${@:2}"; do
+    suite=$1
+    [[ $function == */* ]] && suite=${function%%/*} function=${function#*/}
     if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen TRELVANIC_BIN_DIR="$build/bin" QTEST_FUNCTION_TIMEOUT=800000 \
       "$sound" timeout 1800 "./$suite" "$function" >"$root/last.log" 2>&1); then
       echo "  $suite $function failed: $(grep -m1 -A1 '^FAIL!' "$root/last.log" | tr -s ' \n' ' ')"
@@ -90,10 +92,15 @@ run() {
 
 # The encoder tool and every suite a mutant names.
 build_targets() {
-  local entry suite targets=(afconvert)
+  local entry suite function functions targets=(afconvert)
   for entry in "${mutants[@]}"; do
-    IFS='|' read -r _ _ _ _ _ suite _ <<<"$entry"
-    [[ " ${targets[*]} " == *" $suite "* ]] || targets+=("$suite")
+    IFS='|' read -r _ _ _ _ _ suite functions <<<"$entry"
+    for function in $functions; do
+      [[ $function == */* ]] && suite="$suite ${function%%/*}"
+    done
+    for suite in $suite; do
+      [[ " ${targets[*]} " == *" $suite "* ]] || targets+=("$suite")
+    done
   done
   cmake --build "$build" -j "${JOBS:-4}" --target "${targets[@]}" >"$root/build.log" 2>&1 ||
     { tail -20 "$root/build.log"; exit 2; }

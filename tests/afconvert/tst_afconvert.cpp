@@ -1,3 +1,4 @@
+#include "AfconvertKit.h"
 #include "FuseDrive.h"
 #include "InjectedFaults.h"
 #include "TestMain.h"
@@ -36,23 +37,6 @@
 
 namespace {
 
-// sh -c Script sh RATE CHANNELS BITS PARTS UNIT OUT: tones in pink noise, PARTS parts of 4.2 UNIT milliseconds, and
-// before each join a quiet stretch and then a long dense one, after which an encoder's slowest state has to settle;
-// undithered, as the program writes its wave files.
-const char* const kSplitScript = R"(set -e
-rate=$1; channels=$2; bits=$3; parts=$4; unit=$5; out=$6; t=$(mktemp -d); trap 'rm -rf "$t"' EXIT
-seconds() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
-part=$((unit * 21 / 5))
-s="sox -R -D -n -r $rate -c $channels -b $bits"
-$s $t/m.wav synth $(seconds $part) sine 440 sine 660 synth $(seconds $part) pinknoise mix gain -10
-$s $t/q.wav synth $(seconds $((unit * 2 / 5))) pinknoise gain -55
-$s $t/d.wav synth $(seconds $((unit / 2))) whitenoise synth $(seconds $((unit / 2))) sawtooth mix 110 gain -6
-sox $t/m.wav $t/h.wav trim 0 $(seconds $((part - unit * 9 / 10)))
-files=""
-for k in $(seq 2 $parts); do files="$files $t/h.wav $t/q.wav $t/d.wav"; done
-sox $files $t/m.wav "$out"
-)";
-
 // sh -c Script sh RATE CHANNELS SECONDS OUT: tones in pink noise, quiet from 30 to 20 s before the middle and loud and
 // dense from 19 to 14 s before it, and three frames of digital silence at the middle, where the tool joins two parts.
 const char* const kJoinScript = R"(set -e
@@ -74,28 +58,6 @@ sox $t/a1.wav $t/q.wav $t/a2.wav $t/l.wav $t/a3.wav $t/z.wav $t/a4.wav "$out"
 const char* const kPeakScript = "import resource, subprocess, sys\n"
                                 "code = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL).returncode\n"
                                 "print(code, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n";
-
-struct SplitRow
-{
-    const char* name;
-    int rate, channels, bits, parts, unitMs;
-    const char* quality;
-    bool atStart, busy;
-};
-
-const SplitRow kSplitRows[] = {
-    {"8 kHz mono 16-bit, three parts, cores lent at start", 8000, 1, 16, 3, 196608, "0", true, false},
-    {"22.05 kHz stereo 24-bit, a core lent late", 22050, 2, 24, 2, 71331, "0", false, false},
-    {"44.1 kHz stereo 16-bit, cores lent at start, every core busy", 44100, 2, 16, 2, 35665, "127", true, true},
-    {"48 kHz mono 24-bit, a core lent late", 48000, 1, 24, 2, 32768, "127", false, false},
-};
-
-const SplitRow kSplitShortRows[] = {
-    {"3 min at 32 kHz mono 16-bit in three parts, cores lent at start", 32000, 1, 16, 3, 14285, "0", true, false},
-    {"3 min at 32 kHz stereo 16-bit in eight parts, a core lent late", 32000, 2, 16, 8, 5357, "127", false, false},
-    {"3 min at 44.1 kHz stereo 24-bit in six parts, every core busy", 44100, 2, 24, 6, 7142, "127", true, true},
-    {"3 min at 48 kHz stereo 16-bit in three parts, a core lent late", 48000, 2, 16, 3, 14285, "127", false, false},
-};
 
 struct LeadRow
 {
@@ -128,16 +90,11 @@ const QStringList kClippedNoise{"|sox -R -n -r 44100 -c 2 -b 16 -p synth 20 pink
 // The lengths in minutes of testMemoryBounded's inputs.
 const int kMemoryMinutes[] = {30, 150};
 
-// A word of a command line for sh.
-QString quoted(const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; }
-
-QString commandLine(const QStringList& words)
-{
-    QStringList line;
-    for (const QString& word : words)
-        line << quoted(word);
-    return line.join(' ');
-}
+using AfconvertKit::commandLine;
+using AfconvertKit::contents;
+using AfconvertKit::decodeCall;
+using AfconvertKit::frameErrors;
+using AfconvertKit::quoted;
 
 } // namespace
 
@@ -149,7 +106,8 @@ private:
     QTemporaryDir m_dir;
     QString m_strTool;
     int m_nSpoolFolders = 0;
-    bool m_bPrepared = false;
+    // The shell that makes the long inputs, from the start on.
+    QProcess m_prepare;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -183,26 +141,6 @@ private:
     QByteArray decode(const QString& file)
     {
         return TestKit::runTool("ffmpeg", {"-v", "error", "-i", file, "-f", "f32le", "-"}, 600000).out;
-    }
-
-    // The same as a call for runTools.
-    static TestKit::ToolCall decodeCall(const QString& file)
-    {
-        return {"ffmpeg", {"-v", "error", "-i", file, "-f", "f32le", "-"}};
-    }
-
-    // The error energy of decoded against source, both as decode() gives them, in each whole frame of 1024 samples;
-    // an empty decoded gives the source's energy.
-    static QVector<double> frameErrors(const QByteArray& source, const QByteArray& decoded, int channels)
-    {
-        const float* pSource = reinterpret_cast<const float*>(source.constData());
-        const float* pDecoded = reinterpret_cast<const float*>(decoded.constData());
-        const int size = source.size() / int(sizeof(float));
-        const int decodedSize = decoded.size() / int(sizeof(float));
-        QVector<double> errors(size / (1024 * channels));
-        for (int i = 0; i < errors.size() * 1024 * channels; ++i)
-            errors[i / (1024 * channels)] += std::pow((i < decodedSize ? double(pDecoded[i]) : 0.0) - pSource[i], 2);
-        return errors;
     }
 
     double soxDuration(const QString& file) { return TestKit::runTool("soxi", {"-D", file}).out.trimmed().toDouble(); }
@@ -245,30 +183,16 @@ private:
         riff.write(body);
     }
 
-    // The long inputs of the splits, lead-ins, early ends, memory and termination tests and their whole encodes,
-    // made once, side by side, in one shell: NAME.wav, and NAME-whole.m4a with its exit code in NAME-whole.rc.
-    void prepare()
+    // Starts making the long inputs of the lead-ins, early ends, memory and termination tests and their whole encodes,
+    // side by side in one shell, while the short tests run: NAME.wav, and NAME-whole.m4a with its exit code in
+    // NAME-whole.rc.
+    void startPreparing()
     {
-        if (m_bPrepared)
-            return;
-        m_bPrepared = true;
         QStringList jobs;
         const auto whole = [this](const QString& input, const QString& name, const QStringList& args) {
             return commandLine(QStringList{m_strTool, path(input + ".wav"), "-o", path(name + "-whole.m4a")} + args) +
                    "; echo $? > " + quoted(path(name + "-whole.rc"));
         };
-        const auto splitJobs = [&](const char* prefix, const SplitRow* rows, int count) {
-            for (int i = 0; i < count; ++i) {
-                const SplitRow& row = rows[i];
-                const QString name = QString("%1-%2").arg(prefix).arg(i);
-                jobs << commandLine({"sh", "-c", kSplitScript, "sh", QString::number(row.rate),
-                                     QString::number(row.channels), QString::number(row.bits),
-                                     QString::number(row.parts), QString::number(row.unitMs), path(name + ".wav")}) +
-                            " && " + whole(name, name, {"-q", row.quality});
-            }
-        };
-        splitJobs("split", kSplitRows, int(std::size(kSplitRows)));
-        splitJobs("split-short", kSplitShortRows, int(std::size(kSplitShortRows)));
         for (int i = 0; i < int(std::size(kLeadRows)); ++i) {
             const LeadRow& row = kLeadRows[i];
             const QString name = QString("lead-%1").arg(i);
@@ -297,15 +221,16 @@ private:
                                  "pinknoise", "gain", "-10"});
         jobs << commandLine({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long-term.wav"), "synth",
                              "600", "pinknoise", "vol", "0.5"});
-        const TestKit::ToolResult result =
-            TestKit::runTool("sh",
-                             QStringList{"-c",
-                                         "for job; do printf '%s\\0' \"$job\"; done | xargs -0 -n 1 -P " +
-                                             QString::number(QThread::idealThreadCount()) + " sh -c",
-                                         "sh"} +
-                                 jobs,
-                             1800000);
-        QVERIFY2(result.exitCode == 0, result.err.constData());
+        m_prepare.start("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
+    }
+
+    // Waits until the long inputs are made.
+    void prepare()
+    {
+        QVERIFY(m_prepare.state() == QProcess::NotRunning || m_prepare.waitForFinished(1800000));
+        QVERIFY2(m_prepare.error() == QProcess::UnknownError && m_prepare.exitStatus() == QProcess::NormalExit &&
+                     m_prepare.exitCode() == 0,
+                 m_prepare.readAllStandardError().constData());
     }
 
     // The exit code of a whole encode that prepare() made.
@@ -314,37 +239,13 @@ private:
         return QString::fromLatin1(contents(path(name + "-whole.rc")).trimmed());
     }
 
-    void splitColumns()
-    {
-        QTest::addColumn<int>("rate");
-        QTest::addColumn<int>("channels");
-        QTest::addColumn<int>("bits");
-        QTest::addColumn<int>("parts");
-        QTest::addColumn<int>("unitMs");
-        QTest::addColumn<QString>("quality");
-        QTest::addColumn<bool>("atStart");
-        QTest::addColumn<bool>("busy");
-        // The input and whole encode that prepare() made.
-        QTest::addColumn<QString>("name");
-    }
-
-    void addSplitRows(const char* prefix, const SplitRow* rows, int count)
-    {
-        splitColumns();
-        for (int i = 0; i < count; ++i) {
-            const SplitRow& row = rows[i];
-            QTest::newRow(row.name) << row.rate << row.channels << row.bits << row.parts << row.unitMs
-                                    << QString(row.quality) << row.atStart << row.busy
-                                    << QString("%1-%2").arg(prefix).arg(i);
-        }
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         m_strTool = QString::fromLocal8Bit(qgetenv("TRELVANIC_BIN_DIR")) + "/afconvert";
         QVERIFY2(QFileInfo(m_strTool).isExecutable(), qPrintable(m_strTool));
+        startPreparing();
     }
 
     void testEncode_data()
@@ -407,10 +308,6 @@ private slots:
         }
     }
 
-    void testSplit_data() { addSplitRows("split", kSplitRows, int(std::size(kSplitRows))); }
-
-    void testSplitShort_data() { addSplitRows("split-short", kSplitShortRows, int(std::size(kSplitShortRows))); }
-
     void testLongLeadIns_data()
     {
         QTest::addColumn<int>("rate");
@@ -466,49 +363,6 @@ private slots:
         QVERIFY2(decibels <= -8, qPrintable(QString("split %1 dB from whole after the join at %2 s")
                                                 .arg(decibels, 0, 'f', 2)
                                                 .arg(join * 1024.0 / rate, 0, 'f', 1)));
-    }
-
-    // A file of three minutes is split, as a long one is.
-    void testSplitShort() { testSplit(); }
-
-    // Encoded in parts, a file keeps its length and quality, and every part has settled before its own sound; the
-    // bytes are the same with cores lent, at once or late, however busy the machine.
-    void testSplit()
-    {
-        QFETCH(int, rate);
-        QFETCH(int, channels);
-        QFETCH(int, parts);
-        QFETCH(QString, quality);
-        QFETCH(bool, atStart);
-        QFETCH(bool, busy);
-        QFETCH(QString, name);
-        prepare();
-        const QString input = path(name + ".wav");
-        const QString wholeFile = path(name + "-whole.m4a");
-        QVERIFY(QFileInfo::exists(input));
-        QCOMPARE(wholeExit(name), QString("0"));
-        const QStringList args{"-q", quality, "--parts", QString::number(parts)};
-        // The split beside the lent encode.
-        QProcess split;
-        split.start(m_strTool, QStringList{input, "-o", path("split.m4a")} + args);
-        std::vector<std::unique_ptr<QProcess>> vecBusy;
-        for (int i = 0; busy && i < QThread::idealThreadCount(); ++i) {
-            vecBusy.push_back(std::make_unique<QProcess>());
-            vecBusy.back()->start("sh", {"-c", "while :; do :; done"});
-        }
-        runLent(QStringList{input, "-o", path("lent.m4a")} + args, atStart, QFileInfo(wholeFile).size());
-        for (const std::unique_ptr<QProcess>& process : vecBusy) {
-            process->kill();
-            process->waitForFinished();
-        }
-        QVERIFY(split.state() == QProcess::NotRunning || split.waitForFinished(600000));
-        QVERIFY2(split.error() == QProcess::UnknownError && split.exitStatus() == QProcess::NormalExit &&
-                     split.exitCode() == 0,
-                 split.readAllStandardError().constData());
-        QVERIFY(contents(path("lent.m4a")) == contents(path("split.m4a")));
-        QVERIFY2(contents(path("split.m4a")) != contents(wholeFile), "encoded whole, not in parts");
-        compareToWhole(input, wholeFile, path("split.m4a"), channels, rate, parts);
-        QFile::remove(input);
     }
 
     void testDecodedPeak_data()
@@ -732,79 +586,6 @@ private:
             return (*pDrive)->path();
         qWarning("%s", qPrintable(why));
         return QString();
-    }
-
-    static QByteArray contents(const QString& file)
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
-    // Runs the tool with --lend and args, lending it eight cores at once at its start, or one core once its output
-    // has grown to nine tenths of wholeBytes; it must end well and give back every core it took. A core lent late
-    // may reach a tool that has stopped reading: it stays unread on the tool's standard input, a pipe of the suite's.
-    void runLent(const QStringList& args, bool bAtStart, qint64 wholeBytes)
-    {
-        const QByteArray fifo = QFile::encodeName(path("lend-fifo"));
-        ::unlink(fifo.constData());
-        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
-        const int lend = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
-        QVERIFY(lend >= 0);
-        QProcess tool;
-        tool.setStandardInputFile(QFile::decodeName(fifo));
-        tool.start(m_strTool, args + QStringList{"--lend"});
-        const QString partial = args.at(2) + ".partial";
-        int nLent = bAtStart ? 8 : 0;
-        int nReturned = 0;
-        if (bAtStart)
-            QCOMPARE(::write(lend, QByteArray(nLent, 'c').constData(), size_t(nLent)), ssize_t(nLent));
-        while (tool.state() != QProcess::NotRunning || tool.bytesAvailable() > 0) {
-            tool.waitForReadyRead(20);
-            nReturned += int(tool.readAllStandardOutput().count('r'));
-            if (nLent == 0 && QFileInfo(partial).size() >= wholeBytes * 9 / 10) {
-                QCOMPARE(::write(lend, "c", 1), ssize_t(1));
-                ++nLent;
-            }
-        }
-        int nUnread = -1;
-        QCOMPARE(::ioctl(lend, FIONREAD, &nUnread), 0);
-        ::close(lend);
-        ::unlink(fifo.constData());
-        QCOMPARE(tool.exitCode(), 0);
-        QCOMPARE(nReturned + nUnread, nLent);
-    }
-
-    // Encoded in parts, a file keeps its samples and its SNR, and in the 30 s after each join no loud frame is
-    // coded far worse than in the whole encode.
-    void compareToWhole(const QString& input, const QString& wholeFile, const QString& splitFile, int channels,
-                        int rate, int parts)
-    {
-        auto length = [](const QString& file) {
-            return TestKit::runTool("ffprobe", {"-v", "error", "-show_entries",
-                                                "stream=duration_ts,nb_frames:format=duration", "-of", "csv=p=0", file})
-                .out;
-        };
-        QCOMPARE(length(splitFile), length(wholeFile));
-        QCOMPARE(length(splitFile).split(',').first(), TestKit::runTool("soxi", {"-s", input}).out.trimmed());
-
-        const QVector<TestKit::ToolResult> decoded =
-            TestKit::runTools({decodeCall(input), decodeCall(wholeFile), decodeCall(splitFile)}, 600000);
-        const QByteArray& source = decoded[0].out;
-        const QVector<double> signal = frameErrors(source, QByteArray(), channels);
-        const QVector<double> whole = frameErrors(source, decoded[1].out, channels);
-        const QVector<double> split = frameErrors(source, decoded[2].out, channels);
-        const double loss = 10 * std::log10(std::accumulate(split.begin(), split.end(), 0.0) /
-                                            std::accumulate(whole.begin(), whole.end(), 0.0));
-        QVERIFY2(loss <= 0.3, qPrintable(QString("%1 dB less SNR").arg(loss)));
-        const int frames = signal.size();
-        for (int join = 1; join < parts; ++join) {
-            const int even = frames * join / parts;
-            for (int frame = even - 16; frame <= std::min(even + 16 + 30 * rate / 1024, frames - 1); ++frame) {
-                const bool bLoud = signal[frame] > 1e-4 * 1024 * channels;
-                QVERIFY2(!bLoud || split[frame] <= 4 * whole[frame],
-                         qPrintable(QString("frame %1: %2 against %3").arg(frame).arg(split[frame]).arg(whole[frame])));
-            }
-        }
     }
 
 private slots:
