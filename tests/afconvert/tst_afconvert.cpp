@@ -5,6 +5,7 @@
 #include "Tools.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,14 +186,27 @@ private:
 
     // Starts making the long inputs of the lead-ins, early ends, memory and termination tests and their whole encodes,
     // side by side in one shell, while the short tests run: NAME.wav, and NAME-whole.m4a with its exit code in
-    // NAME-whole.rc.
+    // NAME-whole.rc; NAME.done once all of a job's files are made.
     void startPreparing()
     {
         QStringList jobs;
+        const auto done = [this](const QString& name) { return "; touch " + quoted(path(name + ".done")); };
         const auto whole = [this](const QString& input, const QString& name, const QStringList& args) {
             return commandLine(QStringList{m_strTool, path(input + ".wav"), "-o", path(name + "-whole.m4a")} + args) +
                    "; echo $? > " + quoted(path(name + "-whole.rc"));
         };
+        // The longest first: the encodes of testMemoryBounded, each measured on its own: its exit code and peak memory
+        // in long-MINUTES.peak. Freed memory held back by the address sanitizer would grow with the length.
+        for (const int minutes : kMemoryMinutes) {
+            const QString input = path(QString("long-%1.wav").arg(minutes));
+            jobs << commandLine({"sox", "-R", "-n", "-r", "8000", "-c", "1", "-b", "8", input, "synth",
+                                 QString::number(minutes * 60), "pinknoise", "gain", "-10"}) +
+                        " && ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=1\" " +
+                        commandLine({"python3", "-c", kPeakScript, m_strTool, input, "-o",
+                                     path(QString("long-%1.m4a").arg(minutes)), "-q", "0", "--parts", "2"}) +
+                        " > " + quoted(path(QString("long-%1.peak").arg(minutes))) + "; rm -f " + quoted(input) +
+                        done(QString("long-%1").arg(minutes));
+        }
         for (int i = 0; i < int(std::size(kLeadRows)); ++i) {
             const LeadRow& row = kLeadRows[i];
             const QString name = QString("lead-%1").arg(i);
@@ -203,7 +217,14 @@ private:
                     : commandLine({"sox", "-R", "-n", "-r", QString::number(row.rate), "-c",
                                    QString::number(row.channels), "-b", "16", path(name + ".wav"), "synth",
                                    QString::number(row.seconds), "pinknoise", "gain", "-10"});
-            jobs << make + " && " + whole(name, name, {"-q", "127", "-b", QString::number(row.bitRate)});
+            // The whole encode beside the split of 16 parts that testLongLeadIns compares, its exit code in
+            // NAME-split.rc.
+            const QStringList args{"-q", "127", "-b", QString::number(row.bitRate)};
+            jobs << make + " && { " + whole(name, name, args) + " & " +
+                        commandLine(QStringList{m_strTool, path(name + ".wav"), "-o", path(name + "-split.m4a"),
+                                                "--parts", "16"} +
+                                    args) +
+                        "; echo $? > " + quoted(path(name + "-split.rc")) + "; wait; }" + done(name);
         }
         const QList<QPair<QString, QStringList>> materials{
             {"stop-early", toneAt(2)}, {"stop-late", toneAt(40)}, {"stop-noise", kClippedNoise}};
@@ -213,24 +234,24 @@ private:
                 commandLine(QStringList{"sox", "-R"} + material.second + QStringList{"-b", "16", input});
             // The whole encodes of every row, whole and in parts, as each row's material asks.
             jobs << make + " && { " + whole(material.first, material.first, {}) + " & " +
-                        whole(material.first, material.first + "-parts", {"--parts", "8"}) + "; wait; }";
+                        whole(material.first, material.first + "-parts", {"--parts", "8"}) + "; wait; }" +
+                        done(material.first);
         }
-        for (const int minutes : kMemoryMinutes)
-            jobs << commandLine({"sox", "-R", "-n", "-r", "8000", "-c", "1", "-b", "8",
-                                 path(QString("long-%1.wav").arg(minutes)), "synth", QString::number(minutes * 60),
-                                 "pinknoise", "gain", "-10"});
         jobs << commandLine({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long-term.wav"), "synth",
-                             "600", "pinknoise", "vol", "0.5"});
+                             "600", "pinknoise", "vol", "0.5"}) +
+                    done("long-term");
         m_prepare.start("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
     }
 
-    // Waits until the long inputs are made.
-    void prepare()
+    // Waits until the job that makes NAME has ended.
+    void prepare(const QString& name)
     {
-        QVERIFY(m_prepare.state() == QProcess::NotRunning || m_prepare.waitForFinished(1800000));
-        QVERIFY2(m_prepare.error() == QProcess::UnknownError && m_prepare.exitStatus() == QProcess::NormalExit &&
-                     m_prepare.exitCode() == 0,
-                 m_prepare.readAllStandardError().constData());
+        const QString done = path(name + ".done");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(done) && m_prepare.state() != QProcess::NotRunning && waited.elapsed() < 1800000)
+            m_prepare.waitForFinished(100);
+        QVERIFY2(QFileInfo::exists(done), m_prepare.readAllStandardError().constData());
     }
 
     // The exit code of a whole encode that prepare() made.
@@ -332,18 +353,16 @@ private slots:
     {
         QFETCH(int, rate);
         QFETCH(int, channels);
-        QFETCH(int, bitRate);
         QFETCH(bool, whole);
         QFETCH(bool, followsWhole);
         QFETCH(QString, name);
-        prepare();
+        prepare(name);
         const QString input = path(name + ".wav");
         const QString wholeFile = path(name + "-whole.m4a");
         const QString splitFile = path(name + "-split.m4a");
         QVERIFY(QFileInfo::exists(input));
-        const QStringList args{"-q", "127", "-b", QString::number(bitRate)};
         QCOMPARE(wholeExit(name), QString("0"));
-        QCOMPARE(afconvert(QStringList{input, "-o", splitFile, "--parts", "16"} + args).exitCode, 0);
+        QCOMPARE(QString::fromLatin1(contents(path(name + "-split.rc")).trimmed()), QString("0"));
         QCOMPARE(contents(splitFile) == contents(wholeFile), whole);
         if (!followsWhole)
             return;
@@ -459,7 +478,7 @@ private slots:
         QFETCH(QString, material);
         QFETCH(QStringList, extra);
         QFETCH(double, levelDb);
-        prepare();
+        prepare(material);
         QTemporaryDir dir;
         const QString input = dir.filePath("in.wav");
         QVERIFY(QFile::copy(path(material + ".wav"), input));
@@ -504,29 +523,15 @@ private slots:
     // Memory of an encode in parts does not grow with the input's length beyond the output's index.
     void testMemoryBounded()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Freed memory held back by the address sanitizer would grow with the length.
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":quarantine_size_mb=1");
-        prepare();
-        // Both encodes side by side, each measured on its own.
-        QVector<TestKit::ToolCall> calls;
-        for (const int minutes : kMemoryMinutes) {
-            const QString input = path(QString("long-%1.wav").arg(minutes));
-            QVERIFY(QFileInfo::exists(input));
-            calls.append({"python3",
-                          {"-c", kPeakScript, m_strTool, input, "-o", path(QString("long-%1.m4a").arg(minutes)), "-q",
-                           "0", "--parts", "2"},
-                          environment});
-        }
-        const QVector<TestKit::ToolResult> runs = TestKit::runTools(calls, 600000);
+        // The encodes ran side by side among the long inputs.
         for (const int minutes : kMemoryMinutes)
-            QFile::remove(path(QString("long-%1.wav").arg(minutes)));
-        auto peakKiB = [](const TestKit::ToolResult& run) {
-            const QList<QByteArray> fields = run.out.trimmed().split(' ');
+            prepare(QString("long-%1").arg(minutes));
+        auto peakKiB = [this](int minutes) {
+            const QList<QByteArray> fields = contents(path(QString("long-%1.peak").arg(minutes))).trimmed().split(' ');
             return fields.value(0) == "0" ? fields.value(1).toLong() : -1L;
         };
-        const long shortPeak = peakKiB(runs[0]);
-        const long longPeak = peakKiB(runs[1]);
+        const long shortPeak = peakKiB(kMemoryMinutes[0]);
+        const long longPeak = peakKiB(kMemoryMinutes[1]);
         QVERIFY(shortPeak > 0 && longPeak > 0);
         QVERIFY2(longPeak - shortPeak < 24 * 1024,
                  qPrintable(QString("%1 KiB against %2").arg(longPeak).arg(shortPeak)));
@@ -789,7 +794,7 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QFETCH(QStringList, extra);
-        prepare();
+        prepare("long-term");
         const QString input = path("long-term.wav");
         QVERIFY(QFileInfo::exists(input));
         const QString output = path(QString("term-%1-%2.m4a").arg(signalNumber).arg(extra.size()));
