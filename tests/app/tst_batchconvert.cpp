@@ -32,7 +32,9 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -71,6 +73,35 @@ public:
 private:
     int m_nPosition = 0;
     int m_nOpened = 0;
+};
+
+// Counts the values written to each target, from whichever thread writes it.
+class CountingOutput : public GeneralOutput
+{
+public:
+    CountingOutput(const QString& target, std::map<QString, qint64>* pCounts, std::mutex* pMutex)
+        : GeneralOutput(target, {}), m_strTarget(target), m_pCounts(pCounts), m_pMutex(pMutex)
+    {
+    }
+    void write(float*, qint64 count) override { m_nCount += count; }
+    bool close() override
+    {
+        completeIntermediate();
+        return true;
+    }
+    // Its data is complete: counted, and nothing to encode.
+    bool completeIntermediate() override
+    {
+        std::lock_guard<std::mutex> lock(*m_pMutex);
+        (*m_pCounts)[m_strTarget] = m_nCount;
+        return false;
+    }
+
+private:
+    const QString m_strTarget;
+    std::map<QString, qint64>* m_pCounts;
+    std::mutex* m_pMutex;
+    qint64 m_nCount = 0;
 };
 
 class CapturingOutput : public GeneralOutput
@@ -253,6 +284,9 @@ public:
     ZADovuzIdida::MAudioFormat format;
     // Cores of a run; the machine's when 0.
     int nCores = 0;
+    // When set, each output counts its values here.
+    std::map<QString, qint64>* pCounts = nullptr;
+    std::mutex countsMutex;
     // Free-space answers, the last one repeating.
     mutable QList<qint64> spaceAnswers{qint64(1) << 40};
 
@@ -272,6 +306,8 @@ protected:
             return new ReencodeCancelledOutput(target, this);
         if (bUndecodableResult)
             return new UndecodableOutput(target);
+        if (pCounts)
+            return new CountingOutput(target, pCounts, &countsMutex);
         return bRealOutput ? BatchWorker::createOutput(target) : new CapturingOutput(target, &output);
     }
     int encodeSlots() const override { return nCores > 0 ? nCores : BatchWorker::encodeSlots(); }
@@ -2038,6 +2074,49 @@ private slots:
             TestKit::runSelf({QString("testNameRefusedAsTaken:") + QTest::currentDataTag()},
                              TestKit::refusedCalls(folder, calls) + QStringList{"TRELVANIC_TAKEN_CHILD=" + folder});
         QVERIFY2(child.exitCode == 0, child.out.constData());
+    }
+
+    void testWholeLengthsInBatches_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("channels");
+        // An excerpt of 20.00998 s, whose last FLAC frame begins in one section of a decode and ends in the next; and
+        // its neighbour of whole hundredths of a second, which no decode cuts in sections.
+        QTest::newRow("882440 frames, to mono") << 882440 << 1;
+        QTest::newRow("882440 frames, to stereo") << 882440 << 2;
+        QTest::newRow("882000 frames, to mono") << 882000 << 1;
+    }
+
+    // Twelve copies of one FLAC in one batch, twice: every pass of every copy reads all its frames, whatever runs
+    // beside it, whole or in sections.
+    void testWholeLengthsInBatches()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, channels);
+        const QString folder = m_dir.filePath(QString("batches/%1/").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder + "in"));
+        QVector<QString> copies{folder + "in/00.flac"};
+        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", m_dir.filePath("in/music.wav"), "-af",
+                                             QString("atrim=end_sample=%1").arg(frames), copies.first()})
+                     .exitCode,
+                 0);
+        while (copies.size() < 12) {
+            copies << folder + QString("in/%1.flac").arg(copies.size(), 2, 10, QChar('0'));
+            QVERIFY(QFile::copy(copies.first(), copies.last()));
+        }
+        store({{"DestinationPath", folder + "out/"}, {"KeySampleRate", 44100}, {"KeyChanels", channels}});
+        for (int run = 0; run < 2; ++run) {
+            std::map<QString, qint64> counts;
+            TestWorker worker;
+            worker.pCounts = &counts;
+            worker.setSettings(ConversionSettings::targetFormat());
+            worker.setInputFiles(copies);
+            worker.slotDoWork();
+            QCOMPARE(worker.errors(), QString());
+            QCOMPARE(int(counts.size()), copies.size());
+            for (const auto& count : counts)
+                QVERIFY2(count.second == qint64(frames) * channels, qPrintable(QString::number(count.second)));
+        }
     }
 
     // A FLAC with 4 KiB flipped in its middle converts with its line also when the run decodes it in sections.
