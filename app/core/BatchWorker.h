@@ -67,7 +67,7 @@ public:
     // Results of the last analysis: peak magnitude and count of interleaved values.
     float maxPeak() const { return m_fPeak; }
     qint64 numSamples() const { return m_nNumSamples; }
-    // Frames by which the second pass may differ in length from the first before the file counts as changed.
+    // Frames by which the second pass may differ in length from the first before the passes count as disagreeing.
     static constexpr int PassToleranceFrames = 16;
     QString errors() const { return m_strErrors; }
 
@@ -131,8 +131,8 @@ private:
     void convertJob(ConversionJob& job);
     void convertPasses(ConversionJob& job);
     void analyse(ConversionJob& job);
-    // The second pass: decodes, processes and writes the file; false when the source failed or changed, or the
-    // file was dropped by a stop.
+    // The second pass: decodes, processes and writes the file; false when the source failed or the passes disagree, or
+    // the file was dropped by a stop.
     bool writeProcessed(ConversionJob& job, GeneralOutput* pOutput);
     // Starts a decoding pass of the job's source with the target's rate, bits and channels, its decoder's threads
     // on the run's spare cores, and some of them measuring beside it when bMeasuring: returns how many threads
@@ -150,7 +150,8 @@ private:
     // knows; where it does not know, the most any file can need.
     std::vector<qint64> expectedNeeds(const std::vector<int>& order) const;
     void waitWhilePaused();
-    QString damagedLine(const QString& source) const;
+    // The line of a file whose passes failed or disagreed: changed where its bytes did during them, else damaged.
+    QString unconvertedLine(const QString& source, bool bChanged) const;
     // What the job shows while it is the file shown; emitted at once when it is.
     void showText(ConversionJob& job, const QString& text);
     void showPercent(ConversionJob& job, int percent);

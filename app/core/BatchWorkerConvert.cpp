@@ -10,7 +10,7 @@
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
-#include "SourceStamp.h"
+#include "SourceContent.h"
 #include "SpaceGate.h"
 
 #include <ZADovuzIdida/NativeAudioDecoderBase.h>
@@ -170,8 +170,9 @@ void BatchWorker::convertPasses(ConversionJob& job)
     }
     showPercent(job, 0);
     showText(job, tr("ANALYZING"));
-    // A file still being written, as a download, may read the same in both passes and still not be whole.
-    const SourceStamp before = SourceStamp::of(job.source);
+    // A file still being written, as a download, may read the same in both passes and still not be whole; only its
+    // bytes tell, since its times may be set again without a change, or kept through one.
+    const SourceContent before = SourceContent::of(job.source);
     analyse(job);
     if (job.bDropped)
         return;
@@ -190,7 +191,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (job.bDecoderFailed) {
-        job.lines += damagedLine(job.source);
+        job.lines += unconvertedLine(job.source, SourceContent::of(job.source) != before);
         return;
     }
 
@@ -207,10 +208,12 @@ void BatchWorker::convertPasses(ConversionJob& job)
     connect(
         output.get(), &GeneralOutput::errorsLog, output.get(), [&job](const QString& line) { job.lines += line; },
         Qt::DirectConnection);
-    if (!writeProcessed(job, output.get()) || SourceStamp::of(job.source) != before) {
+    const bool bWhole = writeProcessed(job, output.get());
+    const bool bChanged = !job.bDropped && SourceContent::of(job.source) != before;
+    if (!bWhole || bChanged) {
         output->discard();
         if (!job.bDropped)
-            job.lines += damagedLine(job.source);
+            job.lines += unconvertedLine(job.source, bChanged);
         return;
     }
     if (job.pDecoder->cutShort())
@@ -220,9 +223,10 @@ void BatchWorker::convertPasses(ConversionJob& job)
     job.pWritten = std::move(output);
 }
 
-QString BatchWorker::damagedLine(const QString& source) const
+QString BatchWorker::unconvertedLine(const QString& source, bool bChanged) const
 {
-    return tr("Can not convert: ") + source + tr(" (the file is damaged or changed during the conversion)\n");
+    return tr("Can not convert: ") + source +
+           (bChanged ? tr(" (the file changed during the conversion)\n") : tr(" (the file is damaged)\n"));
 }
 
 bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)

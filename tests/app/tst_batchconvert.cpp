@@ -32,7 +32,9 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -73,6 +75,35 @@ private:
     int m_nOpened = 0;
 };
 
+// Counts the values written to each target, from whichever thread writes it.
+class CountingOutput : public GeneralOutput
+{
+public:
+    CountingOutput(const QString& target, std::map<QString, qint64>* pCounts, std::mutex* pMutex)
+        : GeneralOutput(target, {}), m_strTarget(target), m_pCounts(pCounts), m_pMutex(pMutex)
+    {
+    }
+    void write(float*, qint64 count) override { m_nCount += count; }
+    bool close() override
+    {
+        completeIntermediate();
+        return true;
+    }
+    // Its data is complete: counted, and nothing to encode.
+    bool completeIntermediate() override
+    {
+        std::lock_guard<std::mutex> lock(*m_pMutex);
+        (*m_pCounts)[m_strTarget] = m_nCount;
+        return false;
+    }
+
+private:
+    const QString m_strTarget;
+    std::map<QString, qint64>* m_pCounts;
+    std::mutex* m_pMutex;
+    qint64 m_nCount = 0;
+};
+
 class CapturingOutput : public GeneralOutput
 {
 public:
@@ -89,12 +120,15 @@ private:
     QVector<float>* m_pSink;
 };
 
-// The real decoder; the source is changed before the second pass or after it.
+// The real decoder; the source is changed during the first pass (after its first block), before the second pass or
+// after it.
 class ChangingDecoder : public ZADovuzIdida::NativeAudioDecoder
 {
 public:
-    std::function<void(const QString&)> beforeSecondPass;
-    std::function<void(const QString&)> afterSecondPass;
+    using Change = std::function<void(const QString&)>;
+    Change duringFirstPass;
+    Change beforeSecondPass;
+    Change afterSecondPass;
 
     void setFile(const QString& path, const int& rate, const int& bits, const int& channels) override
     {
@@ -105,7 +139,10 @@ public:
     int read(float* buffer, int count) override
     {
         m_bSecondPassRead = m_bSecondPassRead || m_nOpened == 2;
-        return NativeAudioDecoder::read(buffer, count);
+        const int n = NativeAudioDecoder::read(buffer, count);
+        if (m_nOpened == 1 && duringFirstPass)
+            std::exchange(duringFirstPass, nullptr)(path());
+        return n;
     }
     void finish() override
     {
@@ -119,19 +156,18 @@ private:
     bool m_bSecondPassRead = false;
 };
 
-// Moves the access time of path, its modification time or both a nanosecond on; false where that fails.
-bool stepTimes(const QString& path, bool bAccess, bool bModification)
+// Writes bytes over path's own at offset; with bKeepTimes, puts its access and modification times back after. False
+// where that fails.
+bool overwrite(const QString& path, qint64 offset, const QByteArray& bytes, bool bKeepTimes = false)
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    QFile file(path);
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !file.open(QIODevice::ReadWrite) ||
+        !file.seek(offset) || file.write(bytes) != bytes.size() || !file.flush())
         return false;
-    const auto step = [](timespec time, bool bStep) {
-        if (!bStep)
-            return timespec{0, UTIME_OMIT};
-        return time.tv_nsec == 999999999 ? timespec{time.tv_sec + 1, 0} : timespec{time.tv_sec, time.tv_nsec + 1};
-    };
-    const timespec times[2] = {step(info.st_atim, bAccess), step(info.st_mtim, bModification)};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    file.close();
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    return !bKeepTimes || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // The decoded peak in dBFS of a fake encoder's result as a function of the gain over the intermediate in dB.
@@ -248,6 +284,9 @@ public:
     ZADovuzIdida::MAudioFormat format;
     // Cores of a run; the machine's when 0.
     int nCores = 0;
+    // When set, each output counts its values here.
+    std::map<QString, qint64>* pCounts = nullptr;
+    std::mutex countsMutex;
     // Free-space answers, the last one repeating.
     mutable QList<qint64> spaceAnswers{qint64(1) << 40};
 
@@ -267,6 +306,8 @@ protected:
             return new ReencodeCancelledOutput(target, this);
         if (bUndecodableResult)
             return new UndecodableOutput(target);
+        if (pCounts)
+            return new CountingOutput(target, pCounts, &countsMutex);
         return bRealOutput ? BatchWorker::createOutput(target) : new CapturingOutput(target, &output);
     }
     int encodeSlots() const override { return nCores > 0 ? nCores : BatchWorker::encodeSlots(); }
@@ -533,6 +574,12 @@ private slots:
         QVERIFY(TestKit::writeFile(in + "zeros.mp3", mp3.replace(mp3.size() / 2, 65536, QByteArray(65536, '\0'))));
         QVERIFY(TestKit::writeFile(in + "tagged.flac", TestKit::readFile(in + "whole-music.flac") + "TAG" +
                                                            QByteArray(124, '\0') + '\x0c'));
+        // 64 KiB of zeros at 30 % of an Ogg Vorbis file, where its decoder fails.
+        QCOMPARE(
+            TestKit::runTool("ffmpeg", {"-v", "error", "-t", "20", "-i", in + "music.wav", in + "music.ogg"}).exitCode,
+            0);
+        QByteArray ogg = TestKit::readFile(in + "music.ogg");
+        QVERIFY(TestKit::writeFile(in + "zeros.ogg", ogg.replace(ogg.size() * 3 / 10, 65536, QByteArray(65536, '\0'))));
         QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", in + "music.wav", "-map_metadata", "-1", "-fflags",
                                              "+bitexact", in + "plain.wav"})
                      .exitCode,
@@ -1115,7 +1162,8 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("converted");
-        const QString damaged = "Can not convert: %1 (the file is damaged or changed during the conversion)\n";
+        const QString changed = "Can not convert: %1 (the file changed during the conversion)\n";
+        const QString damaged = "Can not convert: %1 (the file is damaged)\n";
         const QString refused = "Can not convert: %1 (the format of its sound track is not supported)\n";
         const QString cut = "Converted up to where the file is cut short: %1\n";
         QTest::newRow("CBR MP3 cut at half") << "cut-cbr.mp3"
@@ -1134,19 +1182,46 @@ private slots:
                                                          << ""
                                                          << "" << true;
         QTest::newRow("cut MP3 cut shorter between passes") << "cut-cbr.mp3"
-                                                            << "shorter-cbr.mp3" << damaged << false;
+                                                            << "shorter-cbr.mp3" << changed << false;
         QTest::newRow("vanished between passes") << "tone.wav"
-                                                 << "vanish" << damaged << false;
+                                                 << "vanish" << changed << false;
         QTest::newRow("replaced by a shorter file") << "tone.wav"
-                                                    << "short.wav" << damaged << false;
+                                                    << "short.wav" << changed << false;
         // Changed after the second pass, whose samples match the first's.
         QTest::newRow("grown after the second pass") << "tone.wav"
-                                                     << "append" << damaged << false;
+                                                     << "append" << changed << false;
         QTest::newRow("MP3 without a length header, its download going on after the second pass")
             << "cut-unheaded.mp3"
-            << "download" << damaged << false;
-        QTest::newRow("modified a nanosecond later after the second pass") << "tone.wav"
-                                                                           << "modified" << damaged << false;
+            << "download" << changed << false;
+        QTest::newRow("rewritten after the second pass, its times put back")
+            << "tone.wav"
+            << "rewrite keeping times" << changed << false;
+        QTest::newRow("rewritten while the first pass reads") << "tone.wav"
+                                                              << "rewrite during the first pass" << changed << false;
+        QTest::newRow("Ogg Vorbis with zeros at 30 %") << "zeros.ogg"
+                                                       << "" << damaged << false;
+        QTest::newRow("Ogg Vorbis with zeros at 30 %, rewritten while the first pass reads")
+            << "zeros.ogg"
+            << "rewrite during the first pass" << changed << false;
+        // Times set again, the bytes kept.
+        QTest::newRow("FLAC touched between passes") << "long.flac"
+                                                     << "touch between passes"
+                                                     << "" << true;
+        QTest::newRow("FLAC touched after the second pass") << "long.flac"
+                                                            << "touch"
+                                                            << "" << true;
+        QTest::newRow("MP3 touched between passes") << "tagged.mp3"
+                                                    << "touch between passes"
+                                                    << "" << true;
+        QTest::newRow("MP3 written over with its own bytes after the second pass") << "tagged.mp3"
+                                                                                   << "same bytes"
+                                                                                   << "" << true;
+        QTest::newRow("WAV touched between passes") << "tone.wav"
+                                                    << "touch between passes"
+                                                    << "" << true;
+        QTest::newRow("WAV touched after the second pass") << "tone.wav"
+                                                           << "touch"
+                                                           << "" << true;
         QTest::newRow("read after the second pass") << "tone.wav"
                                                     << "accessed"
                                                     << "" << true;
@@ -1183,27 +1258,48 @@ private slots:
             QFile appended(file);
             QVERIFY(appended.open(QIODevice::Append) && appended.write(bytes) == bytes.size());
         };
-        const QMap<QString, std::function<void(const QString&)>> afterSecondPass{
-            {"append", [&](const QString& file) { append(file, "0"); }},
-            {"download",
-             [&](const QString& file) {
-                 append(file, TestKit::readFile(m_dir.filePath("in/whole-unheaded.mp3")).mid(QFileInfo(file).size()));
-             }},
-            {"modified", [](const QString& file) { QVERIFY(stepTimes(file, false, true)); }},
-            {"accessed", [](const QString& file) { QVERIFY(stepTimes(file, true, false)); }},
-            {"nothing", [](const QString&) {}}};
-        if (afterSecondPass.contains(change)) {
-            auto* pDecoder = new ChangingDecoder;
-            pDecoder->afterSecondPass = afterSecondPass[change];
-            worker.setDecoder(pDecoder);
-        } else if (!change.isEmpty()) {
-            auto* pDecoder = new ChangingDecoder;
-            const QString replacement = change == "vanish" ? QString() : m_dir.filePath("in/" + change);
-            pDecoder->beforeSecondPass = [replacement](const QString& file) {
+        const auto replaceBy = [this](const QString& name) -> ChangingDecoder::Change {
+            return [replacement = name.isEmpty() ? name : m_dir.filePath("in/" + name)](const QString& file) {
                 QFile::remove(file);
                 if (!replacement.isEmpty())
                     QFile::copy(replacement, file);
             };
+        };
+        const auto touch = [](const QStringList& options) -> ChangingDecoder::Change {
+            return [options](const QString& file) {
+                QCOMPARE(TestKit::runTool("touch", options + QStringList{file}).exitCode, 0);
+            };
+        };
+        // Other bytes in the middle of the sound.
+        const auto rewrite = [](bool bKeepTimes) -> ChangingDecoder::Change {
+            return [bKeepTimes](const QString& file) {
+                QVERIFY(overwrite(file, QFileInfo(file).size() / 2, QByteArray(4096, '\x55'), bKeepTimes));
+            };
+        };
+        const auto during = &ChangingDecoder::duringFirstPass;
+        const auto before = &ChangingDecoder::beforeSecondPass;
+        const auto after = &ChangingDecoder::afterSecondPass;
+        const QMap<QString, std::pair<ChangingDecoder::Change ChangingDecoder::*, ChangingDecoder::Change>> changes{
+            {"rewrite during the first pass", {during, rewrite(false)}},
+            {"vanish", {before, replaceBy(QString())}},
+            {"short.wav", {before, replaceBy("short.wav")}},
+            {"shorter-cbr.mp3", {before, replaceBy("shorter-cbr.mp3")}},
+            {"touch between passes", {before, touch({})}},
+            {"append", {after, [&](const QString& file) { append(file, "0"); }}},
+            {"download",
+             {after,
+              [&](const QString& file) {
+                  append(file, TestKit::readFile(m_dir.filePath("in/whole-unheaded.mp3")).mid(QFileInfo(file).size()));
+              }}},
+            {"rewrite keeping times", {after, rewrite(true)}},
+            {"touch", {after, touch({})}},
+            {"same bytes", {after, [](const QString& file) { QVERIFY(overwrite(file, 0, TestKit::readFile(file))); }}},
+            {"accessed", {after, touch({"-a"})}},
+            {"nothing", {after, [](const QString&) {}}}};
+        if (!change.isEmpty()) {
+            QVERIFY(changes.contains(change));
+            auto* pDecoder = new ChangingDecoder;
+            pDecoder->*changes[change].first = changes[change].second;
             worker.setDecoder(pDecoder);
         }
         const QVector<float> decoded = decodedFloats(path);
@@ -1218,6 +1314,45 @@ private slots:
                                     .out.toDouble();
         QVERIFY2(std::fabs(duration - decoded.size() / 2 / 44100.0) <= 1152 / 44100.0,
                  qPrintable(QString::number(duration)));
+    }
+
+    void testFilledInPlace_data()
+    {
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("left alone") << "" << true;
+        QTest::newRow("filled before the second pass") << "before" << false;
+        QTest::newRow("filled after the second pass") << "after" << false;
+    }
+
+    // A WAV at its full length, its sound after the first 30 % still zeros, filled in place during the run as a
+    // download client that reserves its space writes it, on exFAT, whose times are whole seconds.
+    void testFilledInPlace()
+    {
+        QFETCH(QString, fill);
+        QFETCH(bool, converted);
+        store({{"KeyNormalizationActive", true}});
+        const QString folder = exfatFolder(QString("filled/") + QTest::currentDataTag());
+        if (folder.isEmpty())
+            QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
+        QVERIFY(QDir().mkpath(folder + "src"));
+        const QString path = folder + "src/tone.wav";
+        const QByteArray whole = TestKit::readFile(m_dir.filePath("in/tone.wav"));
+        const int nKept = whole.size() * 3 / 10;
+        QVERIFY(TestKit::writeFile(path, whole.left(nKept) + QByteArray(whole.size() - nKept, '\0')));
+        auto* pDecoder = new ChangingDecoder;
+        if (!fill.isEmpty())
+            (fill == "before" ? pDecoder->beforeSecondPass : pDecoder->afterSecondPass) = [&](const QString& file) {
+                QVERIFY(overwrite(file, nKept, whole.mid(nKept)));
+            };
+        TestWorker worker;
+        worker.bRealOutput = true;
+        worker.setSettings(ConversionSettings::targetFormat());
+        worker.setDecoder(pDecoder);
+        worker.convert(path, folder + "x.wav");
+        QCOMPARE(worker.errors(),
+                 converted ? QString() : "Can not convert: " + path + " (the file changed during the conversion)\n");
+        QCOMPARE(QDir(folder).entryList(QDir::Files), converted ? QStringList{"x.m4a"} : QStringList());
     }
 
     void testMirroring_data()
@@ -1939,6 +2074,49 @@ private slots:
             TestKit::runSelf({QString("testNameRefusedAsTaken:") + QTest::currentDataTag()},
                              TestKit::refusedCalls(folder, calls) + QStringList{"TRELVANIC_TAKEN_CHILD=" + folder});
         QVERIFY2(child.exitCode == 0, child.out.constData());
+    }
+
+    void testWholeLengthsInBatches_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("channels");
+        // An excerpt of 20.00998 s, whose last FLAC frame begins in one section of a decode and ends in the next; and
+        // its neighbour of whole hundredths of a second, which no decode cuts in sections.
+        QTest::newRow("882440 frames, to mono") << 882440 << 1;
+        QTest::newRow("882440 frames, to stereo") << 882440 << 2;
+        QTest::newRow("882000 frames, to mono") << 882000 << 1;
+    }
+
+    // Twelve copies of one FLAC in one batch, twice: every pass of every copy reads all its frames, whatever runs
+    // beside it, whole or in sections.
+    void testWholeLengthsInBatches()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, channels);
+        const QString folder = m_dir.filePath(QString("batches/%1/").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder + "in"));
+        QVector<QString> copies{folder + "in/00.flac"};
+        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", m_dir.filePath("in/music.wav"), "-af",
+                                             QString("atrim=end_sample=%1").arg(frames), copies.first()})
+                     .exitCode,
+                 0);
+        while (copies.size() < 12) {
+            copies << folder + QString("in/%1.flac").arg(copies.size(), 2, 10, QChar('0'));
+            QVERIFY(QFile::copy(copies.first(), copies.last()));
+        }
+        store({{"DestinationPath", folder + "out/"}, {"KeySampleRate", 44100}, {"KeyChanels", channels}});
+        for (int run = 0; run < 2; ++run) {
+            std::map<QString, qint64> counts;
+            TestWorker worker;
+            worker.pCounts = &counts;
+            worker.setSettings(ConversionSettings::targetFormat());
+            worker.setInputFiles(copies);
+            worker.slotDoWork();
+            QCOMPARE(worker.errors(), QString());
+            QCOMPARE(int(counts.size()), copies.size());
+            for (const auto& count : counts)
+                QVERIFY2(count.second == qint64(frames) * channels, qPrintable(QString::number(count.second)));
+        }
     }
 
     // A FLAC with 4 KiB flipped in its middle converts with its line also when the run decodes it in sections.
