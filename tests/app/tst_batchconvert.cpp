@@ -451,6 +451,15 @@ private:
     // Mounted on first use, and unmounted before m_dir goes.
     std::unique_ptr<TestKit::FuseDrive> m_pExfat;
     QString m_strNoExfat;
+    // The folder of the inputs initTestCase makes.
+    QString m_strIn;
+
+    // testPartsOnSpareCores' whole encode, made by its first row.
+    QByteArray m_baWholeEncode;
+    // The values ffmpeg decodes of each input testDamagedSource converts.
+    QMap<QString, int> m_mapDecodedValues;
+
+    QString input(const QString& name) const { return m_strIn + name; }
 
     // A folder on the suite's exFAT drive; empty, with the reason in m_strNoExfat, where none can be mounted.
     QString exfatFolder(const QString& name)
@@ -481,11 +490,12 @@ private:
     }
 
     // The environment of this suite's binary run as a child for one test: its temporary files lie within this
-    // suite's, since a child killed outright removes none of them.
+    // suite's, since a child killed outright removes none of them; it reads this suite's inputs.
     QProcessEnvironment childEnvironment(const QString& variable, const QString& value)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(variable, value);
+        env.insert("TRELVANIC_SUITE_INPUTS", m_strIn);
         const QString temporary = m_dir.filePath("child-tmp");
         QDir().mkpath(temporary);
         env.insert("TMPDIR", temporary);
@@ -531,14 +541,36 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         qputenv("PATH", qgetenv("TRELVANIC_BIN_DIR") + ":" + qgetenv("PATH"));
-        const QString in = m_dir.filePath("in/");
-        QVERIFY(QDir().mkpath(in));
-        QString error;
-        QVERIFY2(TestKit::makeTone(in + "tone.wav", 3, 44100, 2, {"-c:a", "pcm_s16le"}, &error), qPrintable(error));
-        QVERIFY2(TestKit::makeTone(in + "short.wav", 1, 44100, 2, {"-c:a", "pcm_s16le"}, &error), qPrintable(error));
-        QVERIFY2(TestKit::makeTone(in + "long.flac", 6, 44100, 2, {}, &error), qPrintable(error));
-        QVERIFY2(TestKit::makeTone(in + "tagged.mp3", 1, 44100, 2, {"-metadata", "title=T"}, &error),
-                 qPrintable(error));
+        // A child run of this suite reads its parent's inputs.
+        m_strIn = qEnvironmentVariable("TRELVANIC_SUITE_INPUTS");
+        if (!m_strIn.isEmpty())
+            return;
+        m_strIn = m_dir.filePath("in/");
+        QVERIFY(QDir().mkpath(m_strIn));
+        // Side by side under one shell: tones; music and noise, 21 s (testWholeLengthsInBatches takes 20.01 s of it),
+        // then its encodes: MP3s, a FLAC, 20 s of Ogg Vorbis and a WAV of a bare 44-byte header.
+        const QString script = R"sh(
+            cd "$1" || exit 1
+            run() { ffmpeg -v error -nostdin "$@" & pids="$pids $!"; }
+            tone() { echo "sine=frequency=440:sample_rate=44100:duration=$1"; }
+            run -f lavfi -i "$(tone 3)" -ac 2 -c:a pcm_s16le tone.wav
+            run -f lavfi -i "$(tone 1)" -ac 2 -c:a pcm_s16le short.wav
+            run -f lavfi -i "$(tone 6)" -ac 2 long.flac
+            run -f lavfi -i "$(tone 1)" -ac 2 -metadata title=T tagged.mp3
+            ffmpeg -v error -nostdin -f lavfi -i "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=21" \
+                -f lavfi -i "anoisesrc=c=pink:a=0.2:d=21:seed=1" \
+                -filter_complex "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1" music.wav || exit 1
+            run -i music.wav whole-cbr.mp3
+            run -i music.wav -q:a 2 whole-vbr.mp3
+            run -i music.wav -write_xing 0 whole-unheaded.mp3
+            run -i music.wav whole-music.flac
+            run -t 20 -i music.wav music.ogg
+            run -i music.wav -map_metadata -1 -fflags +bitexact plain.wav
+            for pid in $pids; do wait "$pid" || exit 1; done
+        )sh";
+        const TestKit::ToolResult made = TestKit::runTool("sh", {"-c", script, "sh", m_strIn});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const QString in = m_strIn;
         // 50 bytes flipped inside one FLAC frame: the decoder drops that frame and goes on.
         QFile flac(in + "long.flac");
         QVERIFY(flac.open(QIODevice::ReadOnly));
@@ -548,42 +580,22 @@ private slots:
         QFile bad(in + "bad.flac");
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size());
         bad.close();
-        // Two minutes of music and noise, cut at half its bytes as an interrupted download leaves it, and shorter.
-        QCOMPARE(
-            TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                        "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=120",
-                                        "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:d=120:seed=1", "-filter_complex",
-                                        "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", in + "music.wav"})
-                .exitCode,
-            0);
-        const QList<QPair<QString, QStringList>> encodes{
-            {"cbr.mp3", {}}, {"vbr.mp3", {"-q:a", "2"}}, {"unheaded.mp3", {"-write_xing", "0"}}, {"music.flac", {}}};
-        for (const auto& encode : encodes) {
-            const QString whole = in + "whole-" + encode.first;
-            QCOMPARE(TestKit::runTool("ffmpeg", QStringList{"-v", "error", "-i", in + "music.wav"} + encode.second +
-                                                    QStringList{whole})
-                         .exitCode,
-                     0);
-            const QByteArray music = TestKit::readFile(whole);
-            QVERIFY(TestKit::writeFile(in + "cut-" + encode.first, music.left(music.size() / 2)));
-            QVERIFY(TestKit::writeFile(in + "shorter-" + encode.first, music.left(music.size() * 2 / 5)));
+        // The music cut at half its bytes as an interrupted download leaves it, and shorter.
+        for (const QString& encode : {"cbr.mp3", "vbr.mp3", "unheaded.mp3", "music.flac"}) {
+            const QByteArray music = TestKit::readFile(in + "whole-" + encode);
+            QVERIFY(!music.isEmpty());
+            QVERIFY(TestKit::writeFile(in + "cut-" + encode, music.left(music.size() / 2)));
+            QVERIFY(TestKit::writeFile(in + "shorter-" + encode, music.left(music.size() * 2 / 5)));
         }
-        // Whole in length: 64 KiB of zeros at half an MP3, an ID3v1 tag after a FLAC; a WAV of a bare 44-byte header
-        // cut on a block of its data.
+        // Whole in length: 64 KiB of zeros at half an MP3, an ID3v1 tag after a FLAC; a WAV cut on a block of its
+        // data.
         QByteArray mp3 = TestKit::readFile(in + "whole-cbr.mp3");
         QVERIFY(TestKit::writeFile(in + "zeros.mp3", mp3.replace(mp3.size() / 2, 65536, QByteArray(65536, '\0'))));
         QVERIFY(TestKit::writeFile(in + "tagged.flac", TestKit::readFile(in + "whole-music.flac") + "TAG" +
                                                            QByteArray(124, '\0') + '\x0c'));
-        // 64 KiB of zeros at 30 % of an Ogg Vorbis file, where its decoder fails.
-        QCOMPARE(
-            TestKit::runTool("ffmpeg", {"-v", "error", "-t", "20", "-i", in + "music.wav", in + "music.ogg"}).exitCode,
-            0);
+        // 64 KiB of zeros at 30 % of the Ogg Vorbis file, where its decoder fails.
         QByteArray ogg = TestKit::readFile(in + "music.ogg");
         QVERIFY(TestKit::writeFile(in + "zeros.ogg", ogg.replace(ogg.size() * 3 / 10, 65536, QByteArray(65536, '\0'))));
-        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", in + "music.wav", "-map_metadata", "-1", "-fflags",
-                                             "+bitexact", in + "plain.wav"})
-                     .exitCode,
-                 0);
         const QByteArray wav = TestKit::readFile(in + "plain.wav");
         QCOMPARE(wav.indexOf("data"), 36);
         QVERIFY(TestKit::writeFile(in + "cut-music.wav", wav.left(wav.size() / 2 / 4 * 4)));
@@ -1019,8 +1031,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("after two seconds 50 dB down")
-            << QStringList{"synth 2 brownnoise gain -50", "synth 20 brownnoise gain 18"};
-        QTest::newRow("faded in over two seconds") << QStringList{"synth 20 brownnoise gain 18 fade t 2"};
+            << QStringList{"synth 2 brownnoise gain -50", "synth 8 brownnoise gain 18"};
+        QTest::newRow("faded in over two seconds") << QStringList{"synth 8 brownnoise gain 18 fade t 2"};
     }
 
     // The same noise after a quiet start is as loud everywhere an encode could end early: its encodes run whole.
@@ -1250,7 +1262,7 @@ private slots:
         const QString folder = m_dir.filePath(QString("damaged/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder + "src"));
         const QString path = folder + "src/" + source;
-        QVERIFY(QFile::copy(m_dir.filePath("in/" + source), path));
+        QVERIFY(QFile::copy(input(source), path));
         TestWorker worker;
         worker.bRealOutput = true;
         worker.setSettings(ConversionSettings::targetFormat());
@@ -1259,7 +1271,7 @@ private slots:
             QVERIFY(appended.open(QIODevice::Append) && appended.write(bytes) == bytes.size());
         };
         const auto replaceBy = [this](const QString& name) -> ChangingDecoder::Change {
-            return [replacement = name.isEmpty() ? name : m_dir.filePath("in/" + name)](const QString& file) {
+            return [replacement = name.isEmpty() ? name : input(name)](const QString& file) {
                 QFile::remove(file);
                 if (!replacement.isEmpty())
                     QFile::copy(replacement, file);
@@ -1289,7 +1301,7 @@ private slots:
             {"download",
              {after,
               [&](const QString& file) {
-                  append(file, TestKit::readFile(m_dir.filePath("in/whole-unheaded.mp3")).mid(QFileInfo(file).size()));
+                  append(file, TestKit::readFile(input("whole-unheaded.mp3")).mid(QFileInfo(file).size()));
               }}},
             {"rewrite keeping times", {after, rewrite(true)}},
             {"touch", {after, touch({})}},
@@ -1302,17 +1314,18 @@ private slots:
             pDecoder->*changes[change].first = changes[change].second;
             worker.setDecoder(pDecoder);
         }
-        const QVector<float> decoded = decodedFloats(path);
         worker.convert(path, folder + "x.wav");
         QCOMPARE(worker.errors(), line.isEmpty() ? line : line.arg(path));
         QCOMPARE(QDir(folder).entryList(QDir::Files), converted ? QStringList{"x.m4a"} : QStringList());
         if (!converted)
             return;
-        // What ffmpeg decodes of the source, within an MP3 frame.
+        // What ffmpeg decodes of the source as it was, within an MP3 frame; decoded once for the rows of each source.
+        if (!m_mapDecodedValues.contains(source))
+            m_mapDecodedValues.insert(source, decodedFloats(input(source)).size());
         const double duration = TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                                                              "csv=p=0", folder + "x.m4a"})
                                     .out.toDouble();
-        QVERIFY2(std::fabs(duration - decoded.size() / 2 / 44100.0) <= 1152 / 44100.0,
+        QVERIFY2(std::fabs(duration - m_mapDecodedValues[source] / 2 / 44100.0) <= 1152 / 44100.0,
                  qPrintable(QString::number(duration)));
     }
 
@@ -1337,7 +1350,7 @@ private slots:
             QSKIP(qPrintable("the drive can not be mounted: " + m_strNoExfat));
         QVERIFY(QDir().mkpath(folder + "src"));
         const QString path = folder + "src/tone.wav";
-        const QByteArray whole = TestKit::readFile(m_dir.filePath("in/tone.wav"));
+        const QByteArray whole = TestKit::readFile(input("tone.wav"));
         const int nKept = whole.size() * 3 / 10;
         QVERIFY(TestKit::writeFile(path, whole.left(nKept) + QByteArray(whole.size() - nKept, '\0')));
         auto* pDecoder = new ChangingDecoder;
@@ -1514,7 +1527,7 @@ private slots:
         const QString out = fuse ? drive.path() : folder + "out/";
         store({{"DestinationPath", out}, {"KeyCopyEntireContentActive", true}, {"KeyFolderStructureActive", false}});
         BatchWorker worker;
-        worker.setUnsuportedFiles({big.fileName(), m_dir.filePath("in/tone.wav")});
+        worker.setUnsuportedFiles({big.fileName(), input("tone.wav")});
         std::thread run([&] { worker.slotDoWork(); });
         // The files this process writes under out, named or not, as its descriptors show them.
         const auto written = [&out] {
@@ -1598,7 +1611,8 @@ private slots:
         store({{"KeyCopyMetaTagsActive", false}});
         const QString folder = m_dir.filePath(QString("spare/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
-        QVector<float> music = sine(2 * 44100 * 60, 2, 0.01, 44100);
+        // 25 s: four parts at most, as many as the cores give.
+        QVector<float> music = sine(2 * 44100 * 25, 2, 0.01, 44100);
         for (int i = 0; i < music.size(); ++i)
             music[i] *= float(0.5 + 0.5 * std::sin(i * 1e-5));
         const auto encodeWith = [&](const QString& name, CoreBudget* pCores) {
@@ -1615,7 +1629,11 @@ private slots:
         cores.setWaiting(waiting);
         const QByteArray result = encodeWith("cores", &cores);
         QVERIFY(!result.isEmpty());
-        QCOMPARE(result == encodeWith("whole", nullptr), whole);
+        // One whole encode for every row.
+        if (m_baWholeEncode.isEmpty())
+            m_baWholeEncode = encodeWith("whole", nullptr);
+        QVERIFY(!m_baWholeEncode.isEmpty());
+        QCOMPARE(result == m_baWholeEncode, whole);
     }
 
     void testOutputFaults_data()
@@ -1687,7 +1705,7 @@ private slots:
             output = std::make_unique<RefusingOutput>(wav, kind == "unmovable");
         else
             output = std::make_unique<GeneralOutput>(wav, ZADovuzIdida::MAudioFormat());
-        const QString source = m_dir.filePath("in/tagged.mp3");
+        const QString source = input("tagged.mp3");
         output->setMetaInfoFile(source);
         QSignalSpy errors(output.get(), SIGNAL(errorsLog(QString)));
         QVector<float> tone = constant(44100, 0.25f);
@@ -1818,14 +1836,15 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         CoreBudget cores(4);
         QVERIFY(cores.tryTake());
-        QVector<float> music = sine(2 * 44100 * 60, 2, 0.01, 44100);
+        // 25 s: in four parts, as many as the cores give.
+        QVector<float> music = sine(2 * 44100 * 25, 2, 0.01, 44100);
         QStringList results;
         for (int i = 0; i < files; ++i) {
             // Alike but for their last byte.
             const QString base = QString(bytes - 5, QLatin1Char('n')) + QChar('a' + i);
             GeneralOutput output(folder + base + ".wav", ZADovuzIdida::MAudioFormat());
             output.setCores(&cores);
-            output.setMetaInfoFile(m_dir.filePath("in/tagged.mp3"));
+            output.setMetaInfoFile(input("tagged.mp3"));
             QSignalSpy errors(&output, SIGNAL(errorsLog(QString)));
             output.write(music.data(), music.size());
             const bool bResult = output.close();
@@ -1859,7 +1878,7 @@ private slots:
         const QString folder = m_dir.filePath(QString("user/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         const QString source = folder + "../" + QTest::currentDataTag() + ".mp3";
-        QVERIFY(QFile::copy(m_dir.filePath("in/tagged.mp3"), source));
+        QVERIFY(QFile::copy(input("tagged.mp3"), source));
         const QString userFile = made.isEmpty() ? source : folder + made;
         const QByteArray userBytes = made.isEmpty() ? "" : "user";
         const auto act = [&] {
@@ -1897,7 +1916,7 @@ private slots:
         if (!childFolder.isEmpty()) {
             store({{"KeyCopyMetaTagsActive", true}});
             GeneralOutput output(childFolder + "out.wav", {});
-            output.setMetaInfoFile(m_dir.filePath("in/tagged.mp3"));
+            output.setMetaInfoFile(input("tagged.mp3"));
             QVector<float> tone = constant(44100, 0.25f);
             output.write(tone.data(), tone.size());
             QVERIFY(output.close());
@@ -1911,8 +1930,8 @@ private slots:
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS", "abort_on_error=1") + ":detect_leaks=0");
         child.setProcessEnvironment(env);
         const QString trace = m_dir.filePath("durable.trace");
-        child.start("strace", {"-f", "-y", "-qq", "-e", "trace=fsync,rename,renameat,renameat2", "-o", trace,
-                               QCoreApplication::applicationFilePath(), "testDurableResult"});
+        child.start("strace", {"-f", "--seccomp-bpf", "-y", "-qq", "-e", "trace=fsync,rename,renameat,renameat2", "-o",
+                               trace, QCoreApplication::applicationFilePath(), "testDurableResult"});
         QVERIFY(child.waitForFinished(300000));
         QCOMPARE(child.exitCode(), 0);
         QFile file(trace);
@@ -1953,8 +1972,8 @@ private slots:
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS", "abort_on_error=1") + ":detect_leaks=0");
         child.setProcessEnvironment(env);
         const QString trace = m_dir.filePath("folders.trace");
-        child.start("strace", {"-f", "-y", "-qq", "-e", "trace=fsync,mkdir,mkdirat,linkat,renameat2", "-o", trace,
-                               QCoreApplication::applicationFilePath(), "testDurableFolders"});
+        child.start("strace", {"-f", "--seccomp-bpf", "-y", "-qq", "-e", "trace=fsync,mkdir,mkdirat,linkat,renameat2",
+                               "-o", trace, QCoreApplication::applicationFilePath(), "testDurableFolders"});
         QVERIFY(child.waitForFinished(300000));
         QCOMPARE(child.exitCode(), 0);
         const QString run = QRegularExpression::escape(folder + "out/") + "[^/>\"]+";
@@ -2019,9 +2038,10 @@ private slots:
         const QString folder = m_dir.filePath(QString("moderefused/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(TestKit::writeFile(folder + "../source.txt", "text"));
-        const TestKit::ToolResult child = TestKit::runSelf({QString("testModeRefused:") + QTest::currentDataTag()},
-                                                           TestKit::refusedCalls(folder, TestKit::modeRefused(error)) +
-                                                               QStringList{"TRELVANIC_MODE_CHILD=" + folder});
+        const TestKit::ToolResult child =
+            TestKit::runSelf({QString("testModeRefused:") + QTest::currentDataTag()},
+                             TestKit::refusedCalls(folder, TestKit::modeRefused(error)) +
+                                 QStringList{"TRELVANIC_MODE_CHILD=" + folder, "TRELVANIC_SUITE_INPUTS=" + m_strIn});
         QVERIFY2(child.exitCode == 0, child.out.constData());
     }
 
@@ -2046,7 +2066,7 @@ private slots:
         const QString childFolder = qEnvironmentVariable("TRELVANIC_TAKEN_CHILD");
         if (!childFolder.isEmpty()) {
             QString reason;
-            QCOMPARE(FileCopy::copy(m_dir.filePath("in/tagged.mp3"), childFolder, "copy", ".mp3", &reason), QString());
+            QCOMPARE(FileCopy::copy(input("tagged.mp3"), childFolder, "copy", ".mp3", &reason), QString());
             QCOMPARE(reason, qt_error_string(error));
             GeneralOutput output(childFolder + "out.wav", {});
             QSignalSpy errors(&output, SIGNAL(errorsLog(QString)));
@@ -2072,7 +2092,8 @@ private slots:
         // The search for a free name that never ends is cut short by the time limit.
         const TestKit::ToolResult child =
             TestKit::runSelf({QString("testNameRefusedAsTaken:") + QTest::currentDataTag()},
-                             TestKit::refusedCalls(folder, calls) + QStringList{"TRELVANIC_TAKEN_CHILD=" + folder});
+                             TestKit::refusedCalls(folder, calls) +
+                                 QStringList{"TRELVANIC_TAKEN_CHILD=" + folder, "TRELVANIC_SUITE_INPUTS=" + m_strIn});
         QVERIFY2(child.exitCode == 0, child.out.constData());
     }
 
@@ -2096,7 +2117,7 @@ private slots:
         const QString folder = m_dir.filePath(QString("batches/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder + "in"));
         QVector<QString> copies{folder + "in/00.flac"};
-        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", m_dir.filePath("in/music.wav"), "-af",
+        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", input("music.wav"), "-af",
                                              QString("atrim=end_sample=%1").arg(frames), copies.first()})
                      .exitCode,
                  0);
@@ -2162,9 +2183,8 @@ private slots:
         QVERIFY(cover.open(QIODevice::Append) && cover.write(QByteArray(21 << 20, '\0')) == 21 << 20);
         cover.close();
         const QString source = folder + "covered.mp3";
-        QVERIFY(TestKit::runTool("ffmpeg",
-                                 {"-v", "error", "-i", m_dir.filePath("in/tagged.mp3"), "-i", folder + "cover.jpg",
-                                  "-map", "0", "-map", "1", "-c", "copy", "-id3v2_version", "3", source})
+        QVERIFY(TestKit::runTool("ffmpeg", {"-v", "error", "-i", input("tagged.mp3"), "-i", folder + "cover.jpg",
+                                            "-map", "0", "-map", "1", "-c", "copy", "-id3v2_version", "3", source})
                     .exitCode == 0);
         GeneralOutput output(folder + "out.wav", ZADovuzIdida::MAudioFormat());
         output.setMetaInfoFile(source);
