@@ -208,11 +208,19 @@ private:
         QString outcome;
     };
     std::vector<EndRow> m_vecEndRows;
+    QHash<QString, size_t> m_hashReferenceValues;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // Thirty-one seconds of music and noise as WAV, three sections and a little, and encoded to name with args, once.
     QString longSource(const QString& name = "long.wav", const QStringList& args = {})
+    {
+        longSources({{name, args}});
+        return name;
+    }
+
+    // The long source encoded to each name with its arguments, those not made yet side by side.
+    void longSources(const QList<QPair<QString, QStringList>>& encodes)
     {
         if (!QFile::exists(path("long.wav")))
             ffmpeg(
@@ -220,9 +228,20 @@ private:
                  QString("aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=%1").arg(LongSeconds),
                  "-f", "lavfi", "-i", QString("anoisesrc=c=pink:a=0.2:d=%1:seed=1").arg(LongSeconds), "-filter_complex",
                  "amix=inputs=2,pan=stereo|c0=c0|c1=0.5*c0+0.1*c1", path("long.wav")});
-        if (!QFile::exists(path(name)))
-            ffmpeg(QStringList{"-i", path("long.wav")} + args + QStringList{path(name)});
-        return name;
+        QList<QStringList> runs;
+        for (const auto& encode : encodes) {
+            if (!QFile::exists(path(encode.first)))
+                runs << QStringList{"-i", path("long.wav")} + encode.second + QStringList{path(encode.first)};
+        }
+        ffmpegSideBySide(runs);
+    }
+
+    // How many values ffmpeg decodes of file as 32-bit floats, once for each file.
+    size_t referenceValues(const QString& file)
+    {
+        if (!m_hashReferenceValues.contains(file))
+            m_hashReferenceValues.insert(file, referenceF32(path(file)).size());
+        return m_hashReferenceValues.value(file);
     }
 
     // Writes name: the bytes of file with replacement over them from at on, or cut there where replacement is empty
@@ -706,9 +725,20 @@ private slots:
         QTest::addColumn<int>("channels");
         // Cores the threads may borrow, one per section decoded; -1: threads of their own.
         QTest::addColumn<int>("lendable");
-        longSource("long.flac");
-        ffmpeg({"-i", path("long.flac"), "-t", "30", "-c:a", "pcm_s24le", path("thirty.wav")});
-        ffmpeg({"-i", path("long.flac"), "-t", "25", "-ac", "1", path("mono-long.wav")});
+        // A last frame or packet that begins in one section and ends in the next, as an excerpt of 20.00998 s has; its
+        // neighbours end on a section's end, or wholly after one.
+        QList<QPair<QString, QStringList>> encodes{{"long.flac", {}},
+                                                   {"thirty.wav", {"-t", "30", "-c:a", "pcm_s24le"}},
+                                                   {"mono-long.wav", {"-t", "25", "-ac", "1"}}};
+        QList<QPair<QString, QString>> crossing;
+        for (const int frames : {882440, 1323000, 886000}) {
+            for (const char* codec : {"flac", "pcm_s16le", "pcm_s24le"}) {
+                const QString name = QString("%1-%2.%3").arg(frames).arg(codec).arg(codec[0] == 'f' ? "flac" : "wav");
+                encodes.append({name, {"-af", QString("atrim=end_sample=%1").arg(frames), "-c:a", codec}});
+                crossing.append({QString("%1 frames, %2").arg(frames).arg(codec), name});
+            }
+        }
+        longSources(encodes);
         QVERIFY(
             TestKit::runTool("flac", {"-s", "--no-seektable", "-f", "-o", path("untabled.flac"), path("thirty.wav")})
                 .exitCode == 0);
@@ -723,16 +753,8 @@ private slots:
         QTest::newRow("FLAC on lent cores") << "long.flac" << 16 << 2 << 2;
         // Every core busy elsewhere: the reader's own decodes while it waits.
         QTest::newRow("FLAC, no core to lend") << "long.flac" << 16 << 2 << 0;
-        // A last frame or packet that begins in one section and ends in the next, as an excerpt of 20.00998 s has; its
-        // neighbours end on a section's end, or wholly after one.
-        for (const int frames : {882440, 1323000, 886000}) {
-            for (const char* codec : {"flac", "pcm_s16le", "pcm_s24le"}) {
-                const QString name = QString("%1-%2.%3").arg(frames).arg(codec).arg(codec[0] == 'f' ? "flac" : "wav");
-                ffmpeg({"-i", path(longSource()), "-af", QString("atrim=end_sample=%1").arg(frames), "-c:a", codec,
-                        path(name)});
-                QTest::addRow("%d frames, %s", frames, codec) << name << 16 << 1 << 0;
-            }
-        }
+        for (const auto& file : crossing)
+            QTest::newRow(qPrintable(file.first)) << file.second << 16 << 1 << 0;
     }
 
     // Decoded in sections on several threads, a file gives the same samples and errors as read from its start.
@@ -821,16 +843,19 @@ private slots:
         // Every section decoded from its own entry point, none taken over by a decode from the start.
         QTest::addColumn<bool>("ownEntries");
         QTest::addColumn<bool>("busy");
-        for (const char* kind : {"mp3", "ogg", "opus", "m4a", "aac"})
-            ffmpeg({"-i", path(longSource()), path("music.") + kind});
-        ffmpeg({"-i", path(longSource()), "-c:a", "libmp3lame", "-q:a", "2", path("vbr.mp3")});
-        ffmpeg({"-i", path(longSource()), "-ar", "8000", "-b:a", "8k", path("small-frames.mp3")});
-        ffmpeg({"-i", path(longSource()), "-t", "8", path("short.mp3")});
         // A rate change, and a chained Ogg stream of other headers, each from 15 s on.
-        ffmpeg({"-i", path(longSource()), "-t", "15", path("first.mp3")});
-        ffmpeg({"-i", path(longSource()), "-ss", "15", "-ar", "48000", path("second.mp3")});
-        ffmpeg({"-i", path(longSource()), "-t", "15", path("first.ogg")});
-        ffmpeg({"-i", path(longSource()), "-ss", "15", "-ac", "1", "-q:a", "8", path("second.ogg")});
+        longSources({{"music.mp3", {}},
+                     {"music.ogg", {}},
+                     {"music.opus", {}},
+                     {"music.m4a", {}},
+                     {"music.aac", {}},
+                     {"vbr.mp3", {"-c:a", "libmp3lame", "-q:a", "2"}},
+                     {"small-frames.mp3", {"-ar", "8000", "-b:a", "8k"}},
+                     {"short.mp3", {"-t", "8"}},
+                     {"first.mp3", {"-t", "15"}},
+                     {"second.mp3", {"-ss", "15", "-ar", "48000"}},
+                     {"first.ogg", {"-t", "15"}},
+                     {"second.ogg", {"-ss", "15", "-ac", "1", "-q:a", "8"}}});
         for (const char* kind : {"mp3", "ogg"}) {
             QVERIFY(MediaKit::writeFile(path("joined.") + kind, MediaKit::readAll(path("first.") + kind) +
                                                                     MediaKit::readAll(path("second.") + kind)));
@@ -938,6 +963,7 @@ private slots:
             for (const int threads : {0, 3})
                 QTest::addRow("%s%s", qPrintable(file), threads > 0 ? ", in sections" : "") << file << whole << threads;
         };
+        longSources(wholes + QList<QPair<QString, QStringList>>{{"long-fast.m4a", {"-movflags", "+faststart"}}});
         // Cut at three quarters of its bytes as an interrupted download leaves it, the WAV on a block of its data.
         for (const auto& whole : wholes) {
             const qint64 cut = QFileInfo(path(longSource(whole.first, whole.second))).size() * 3 / 4 / 4 * 4;
@@ -957,7 +983,6 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, whole);
         QFETCH(int, threads);
-        const std::vector<float> reference = referenceF32(path(file));
         NativeAudioDecoder decoder;
         decoder.setSectionThreads(threads);
         QSignalSpy errors(&decoder, SIGNAL(error(QString)));
@@ -965,10 +990,12 @@ private slots:
         QCOMPARE(errors.count(), 0);
         QVERIFY(decoder.cutShort());
         QCOMPARE(decoder.damagedPackets(), 0);
-        QVERIFY(reference.size() > size_t(2 * 20 * 44100));
-        QCOMPARE(samples.size(), reference.size());
-        NativeAudioDecoder fromStart;
-        QVERIFY(decodeAll(fromStart, path(file), 44100, 32, 2) == samples);
+        QVERIFY(referenceValues(file) > size_t(2 * 20 * 44100));
+        QCOMPARE(samples.size(), referenceValues(file));
+        if (threads > 0) {
+            NativeAudioDecoder fromStart;
+            QVERIFY(decodeAll(fromStart, path(file), 44100, 32, 2) == samples);
+        }
         // Whole, the file is not cut.
         decodeAll(decoder, path(whole), 44100, 32, 2);
         QVERIFY(!decoder.cutShort());
@@ -1051,7 +1078,7 @@ private slots:
             return;
         QVERIFY(samples.size() > size_t(2 * 20 * 44100));
         if (outcome == "whole")
-            QCOMPARE(samples.size(), referenceF32(path(file)).size());
+            QCOMPARE(samples.size(), referenceValues(file));
     }
 
     void testEndOfData_data()
@@ -1123,6 +1150,18 @@ private slots:
             encodes << input + QStringList{"-i", path(endSource())} + format.args.mid(input.size()) +
                            QStringList{path(format.file)};
         }
+        // Beside them: an RF64 WAV, a WavPack file, a sound track shorter than its video.
+        encodes << QStringList{"-i", path(endSource()), "-c:a", "pcm_s16le", "-rf64", "always", path("end.rf64.wav")}
+                << QStringList{"-i", path(endSource()), path("end.wv")}
+                << QStringList{"-f",
+                               "lavfi",
+                               "-i",
+                               "testsrc=size=160x120:rate=25:duration=8",
+                               "-i",
+                               path(endSource()),
+                               "-c:a",
+                               "libvorbis",
+                               path("short-track.mkv")};
         ffmpegSideBySide(encodes);
         for (const auto& format : formats) {
             const QString whole = path(format.file);
@@ -1163,7 +1202,6 @@ private slots:
             }
         }
         // RF64 keeps its length in its ds64 chunk, with a count of frames that may be left 0.
-        ffmpeg({"-i", path(endSource()), "-c:a", "pcm_s16le", "-rf64", "always", path("end.rf64.wav")});
         QByteArray rf64 = MediaKit::readAll(path("end.rf64.wav"));
         const int ds64 = rf64.indexOf("ds64");
         QVERIFY(ds64 > 0);
@@ -1179,7 +1217,6 @@ private slots:
         }
         // WavPack's demuxer fails on a tag after the sound, which reached its length, and on a block header damaged
         // before it.
-        ffmpeg({"-i", path(endSource()), path("end.wv")});
         QByteArray wavPack = MediaKit::readAll(path("end.wv"));
         QVERIFY(MediaKit::writeFile(path("end-tagged.wv"), endVariant(wavPack, "id3v1")));
         addEndRow("WavPack, ID3v1 tag appended", "end-tagged.wv", "none");
@@ -1188,8 +1225,6 @@ private slots:
         QVERIFY(MediaKit::writeFile(path("broken-block.wv"), wavPack.replace(block, 64, QByteArray(64, '\0'))));
         addEndRow("WavPack, a block header of zeros at 30 %", "broken-block.wv", "fails");
         // A sound track shorter than its video is whole.
-        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=8", "-i", path(endSource()), "-c:a",
-                "libvorbis", path("short-track.mkv")});
         addEndRow("Matroska video, sound track shorter than the video", "short-track.mkv", "none");
         addRealMuxerRows();
         // ffmpeg's decode of every file, side by side.

@@ -19,6 +19,9 @@ using ZADovuzIdida::recorderSettings;
 
 namespace {
 
+// How long the sound server may lag behind on a machine whose every core is busy.
+const int kSoundWaitMs = 60000;
+
 MAudioFormat formatOf(const QString& codec, int quality = 3)
 {
     MAudioFormat format;
@@ -65,7 +68,8 @@ private slots:
         if (!m_sound.start(&m_strNoSound) && m_strNoSound.isEmpty())
             m_strNoSound = "no sound server";
         QString error;
-        QVERIFY2(TestKit::makeTone(path("tone.wav"), 6.0, 44100, 2, {}, &error), qPrintable(error));
+        // Played on through every wait, however late the sound server lets the recorder hear it.
+        QVERIFY2(TestKit::makeTone(path("tone.wav"), kSoundWaitMs / 1000.0, 44100, 2, {}, &error), qPrintable(error));
     }
 
     void testCodecIndex_data()
@@ -260,19 +264,19 @@ private slots:
         NativeAudioPlayer player;
         player.setVolume(100.0);
         player.play(path("tone.wav"));
-        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), kSoundWaitMs);
         QTest::qWait(300);
 
         recorder.slotStart(path(file));
         QVERIFY2(!recorder.isErrorOccured(), qPrintable(recorder.errorDescription()));
         QVERIFY(!recorder.isStopped());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isRecording(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isRecording(), kSoundWaitMs);
         // The meter follows the latest block: it must show the tone while the tone plays.
         QTRY_VERIFY_WITH_TIMEOUT(recorder.peakPowerForChannel(0) > -30.0f &&
                                      recorder.averagePowerForChannel(0) > -40.0f &&
                                      recorder.averagePowerForChannel(0) <= recorder.peakPowerForChannel(0),
-                                 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() >= 2500, 15000);
+                                 kSoundWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() >= 2500, kSoundWaitMs);
         QCOMPARE(recorder.peakPowerForChannel(channels), -160.0f);
         recorder.slotStop();
         player.stop();
@@ -301,17 +305,17 @@ private slots:
         recorder.setOutputFileName(path("paused.wav"));
         recorder.slotStart();
         QVERIFY2(!recorder.isErrorOccured(), qPrintable(recorder.errorDescription()));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() > 300, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() > 300, kSoundWaitMs);
         recorder.slotSuspend();
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRecording(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.isRecording(), kSoundWaitMs);
         QVERIFY(!recorder.isStopped());
         QTest::qWait(200);
         const long long paused = recorder.processedUSecs();
         QTest::qWait(800);
         QVERIFY(recorder.processedUSecs() - paused < 300);
         recorder.slotResume();
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.isRecording(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() > paused + 500, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.isRecording(), kSoundWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.processedUSecs() > paused + 500, kSoundWaitMs);
         recorder.slotStop();
         QCOMPARE(finished.count(), 1);
         QVERIFY(recorder.isStopped());
@@ -326,7 +330,7 @@ private slots:
         auto* recorder = new NativeAudioRecorder;
         QSignalSpy finished(recorder, SIGNAL(finished()));
         recorder->slotStart(path("dropped.wav"));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder->processedUSecs() > 500, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->processedUSecs() > 500, kSoundWaitMs);
         delete recorder;
         QCOMPARE(finished.count(), 0);
         QVERIFY(MediaKit::probeSeconds(path("dropped.wav")) >= 0.5);

@@ -581,7 +581,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size());
         bad.close();
         // The music cut at half its bytes as an interrupted download leaves it, and shorter.
-        for (const QString& encode : {"cbr.mp3", "vbr.mp3", "unheaded.mp3", "music.flac"}) {
+        for (const char* encode : {"cbr.mp3", "vbr.mp3", "unheaded.mp3", "music.flac"}) {
             const QByteArray music = TestKit::readFile(in + "whole-" + encode);
             QVERIFY(!music.isEmpty());
             QVERIFY(TestKit::writeFile(in + "cut-" + encode, music.left(music.size() / 2)));
