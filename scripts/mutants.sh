@@ -15,8 +15,8 @@ build=$root/build
 # name | file | function | text in that function | its replacement | suite | test functions (SUITE/FUNCTION for one of
 # another suite)
 mutants=(
-  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplitShort"
-  "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplitShort"
+  "lead-ins always 64 frames|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.frames|SplitPolicy::kLeadFrames|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplit"
+  "undrained lead-ins drained|tools/afconvert/SplitPlan.cpp|joinAt|leadIn.bDrained|true|afconvert_tst_afconvert|testLongLeadIns afconvert_tst_afconvertsplit/testSplit afconvert_tst_afconvertsplitshort/testSplit"
   "sections after the first decoded whole|libs/cpp/ZADovuzIdida/Native/SectionedDecode.cpp|SectionedDecode::read|if (!bTaken) {|if (!(bTaken && m_nReading == 0)) {|ZADovuzIdida_tst_nativeaudiodecoder|testLossySections"
   "read errors taken for the end|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|(rc != AVERROR_EOF && pb->error != 0)|false|ZADovuzIdida_tst_nativeaudiodecoder|testReadFailure"
   "an index past the data taken for a cut|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::readFrame|if (indexAfterLast(true))|if (false)|ZADovuzIdida_tst_nativeaudiodecoder|testNotCutShort"

@@ -1,10 +1,6 @@
 // The encoder tool's encodes in parts of files of several minutes, against their whole encodes.
-#include "AfconvertKit.h"
+#include "SplitSuite.h"
 #include "TestMain.h"
-
-#include <QtTest>
-
-#include <iterator>
 
 namespace {
 
@@ -15,28 +11,12 @@ const AfconvertKit::SplitRow kRows[] = {
     {"48 kHz mono 24-bit, a core lent late", 48000, 1, 24, 2, 32768, "127", false, false},
 };
 
-} // namespace
-
-class TestAfconvertSplit : public QObject
+class TestAfconvertSplit : public AfconvertKit::SplitSuite
 {
-    Q_OBJECT
-
-private:
-    AfconvertKit::SplitCheck m_check;
-
-private slots:
-    void initTestCase()
-    {
-        const QString error = m_check.init();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    }
-
-    void testSplit_data() { m_check.addRows(kRows, int(std::size(kRows))); }
-
-    // Encoded in parts, a file keeps its length and quality, and every part has settled before its own sound; the
-    // bytes are the same with cores lent, at once or late, however busy the machine.
-    void testSplit() { m_check.run(); }
+public:
+    TestAfconvertSplit() : SplitSuite(kRows) {}
 };
 
+} // namespace
+
 TRELVANIC_TEST_MAIN(TestAfconvertSplit)
-#include "tst_afconvertsplit.moc"

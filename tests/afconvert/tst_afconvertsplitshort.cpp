@@ -1,10 +1,6 @@
 // The encoder tool's encodes in parts of files of three minutes, against their whole encodes.
-#include "AfconvertKit.h"
+#include "SplitSuite.h"
 #include "TestMain.h"
-
-#include <QtTest>
-
-#include <iterator>
 
 namespace {
 
@@ -15,27 +11,12 @@ const AfconvertKit::SplitRow kRows[] = {
     {"3 min at 48 kHz stereo 16-bit in three parts, a core lent late", 48000, 2, 16, 3, 14285, "127", false, false},
 };
 
-} // namespace
-
-class TestAfconvertSplitShort : public QObject
+class TestAfconvertSplitShort : public AfconvertKit::SplitSuite
 {
-    Q_OBJECT
-
-private:
-    AfconvertKit::SplitCheck m_check;
-
-private slots:
-    void initTestCase()
-    {
-        const QString error = m_check.init();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    }
-
-    void testSplitShort_data() { m_check.addRows(kRows, int(std::size(kRows))); }
-
-    // A file of three minutes is split, as a long one is.
-    void testSplitShort() { m_check.run(); }
+public:
+    TestAfconvertSplitShort() : SplitSuite(kRows) {}
 };
 
+} // namespace
+
 TRELVANIC_TEST_MAIN(TestAfconvertSplitShort)
-#include "tst_afconvertsplitshort.moc"
