@@ -309,11 +309,10 @@ void FfmpegDecoder::judgeEnd()
     m_nDamageSinceFrame = 0;
     m_nSkippedSinceFrame = 0;
     const char* demuxer = m_pFormat->iformat->name;
-    // The data ends inside its last packet, as a file cut short leaves it: an MPEG-TS demuxer marks the packet it
-    // gathers short wherever transport packets are lost, and only a transport packet the file ends inside of tells
-    // the cut. Or inside one the demuxer could not read, one
-    // whose beginning follows the last, or one that the index places after it and past the end: what did not decode
-    // before is damage.
+    // The data ends inside its last packet, as a file cut short leaves it (of MPEG-TS, only a transport packet the
+    // file ends inside of tells, as its demuxer marks short any packet that lost transport packets); or inside one
+    // the demuxer could not read, one whose beginning follows the last, or one that the index places after it and
+    // past the end: what did not decode before is damage.
     const bool bBrokenLast =
         std::strcmp(demuxer, "mpegts") == 0 ? mpegTsEndsInsidePacket(m_strPath) : m_trail.brokenLast();
     if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
