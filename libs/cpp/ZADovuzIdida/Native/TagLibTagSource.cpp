@@ -3,7 +3,6 @@
 #include "TagLibFiles.h"
 #include "TagLibText.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
-#include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/textidentificationframe.h>
@@ -276,11 +274,11 @@ void dropStandInComments(MetaItemList* items)
 MetaItemList TagLibTagSource::items(const QString& path, bool* opened)
 {
     MetaItemList result;
-    TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
-    *opened = !ref.isNull() && ref.file()->isValid();
+    const ReadOnlyTagFile source(path, false);
+    TagLib::File* file = source.file();
+    *opened = file != nullptr;
     if (!*opened)
         return result;
-    TagLib::File* file = ref.file();
     if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
         if (mp4->hasMP4Tag())
             addMp4Items(mp4->tag(), &result);
