@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include <cerrno>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
 
