@@ -39,6 +39,7 @@ mutants=(
   "an MPEG-TS file that ends inside a transport packet not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|mpegTsEndsInsidePacket(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "an Ogg page cut short not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|oggEndsInsidePage(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "player data taken for the comment|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|trackComment|namesComment(comment->description())|true|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
+  "format characters taken for text|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|holdsText|QChar::category(character) != QChar::Other_Format|true|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
   "the tag reader opening its source for writing|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|TagLibTagSource::items|const ReadOnlyTagFile source(path, false);|const TagLib::FileRef source(path.toUtf8().constData(), false);|ZADovuzIdida_tst_metatagsread|testSourcesOnlyRead"
   "a comment kept only under a description dropped|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|trackComment|if (!described &&|if (false &&|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
   "a track of no number written as 0/0|libs/cpp/ZADovuzIdida/NativeMetaTagsM4A.cpp|NativeMetaTags::countPair|if (!countNumbers(text, &number, &total))|if (!countNumbers(text, &number, &total) && false)|ZADovuzIdida_tst_m4atags|testTrackDiscTextsIntoM4a"

@@ -4,6 +4,7 @@
 #include "TagLibText.h"
 
 #include <QHash>
+#include <QVector>
 
 #include <algorithm>
 
