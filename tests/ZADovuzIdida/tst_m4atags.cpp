@@ -278,7 +278,8 @@ private slots:
     void testCountsAndCommentsIntoM4a() { checkCopiedItems(); }
 
     // mutagen writes the ID3v2 comments as players and taggers do, among them the loudness and gapless numbers
-    // (iTunNORM, iTunSMPB, iTunPGAP) in COMM frames with descriptions and comments kept only under a description.
+    // (iTunNORM, iTunSMPB, iTunPGAP) and other players' data in COMM frames with descriptions, comments kept only
+    // under a description, and comments of nothing but spaces and format characters.
     void testId3CommentsIntoM4a_data()
     {
         addItemColumns();
@@ -316,6 +317,19 @@ private slots:
             "Stand-in");
         row("spaces in the user text comment", {"TXXX:comment=   "}, "");
         row("described comment and user text comment", {"TXXX:comment=Stand-in", "COMM:Comment=" + longer}, longer);
+        row("MusicMatch mood", {"COMM:MusicMatch_Mood=Happy"}, "");
+        row("Songs-DB field", {"COMM:Songs-DB_Custom1=Rock"}, "");
+        row("upper-case iTunes numbers", {QString(norm).replace("iTunNORM", "ITUNNORM")}, "");
+        row("player data, then a described comment in upper case",
+            {"COMM:MusicMatch_Mood=Happy", QString(norm).replace("iTunNORM", "ITUNNORM"), "COMM:COMMENT=Liner"},
+            "Liner");
+        row("described comment in lower case", {"COMM:id3v1 comment=Liner"}, "Liner");
+        row("zero-width space as the plain comment", {"COMM=\u200b"}, "");
+        row("zero-width space as the plain comment, described comment", {"COMM=\u200b", "COMM:Comment=Liner"}, "Liner");
+        row("marks and spaces as the plain comment, user text comment",
+            {"COMM=\u200e\ufeff \u00a0\u2060", "TXXX:comment=Stand-in"}, "Stand-in");
+        row("zero-width spaces in the user text comment", {"TXXX:comment=\u200b\u200b"}, "");
+        row("text after a zero-width space", {"COMM=\u200bNote"}, "\u200bNote");
     }
 
     void testId3CommentsIntoM4a() { checkCopiedItems(); }

@@ -1,8 +1,19 @@
 #include "MetaTagsTestKit.h"
 #include "TestMain.h"
+#include "WriteWatch.h"
+
+#include <ZADovuzIdida/NativeAudioTools.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ZADovuzIdida;
 using TagKit::TagModel;
@@ -69,6 +80,75 @@ void checkFields(const QString& path, const QList<Field>& fields)
         if (field.probeKey)
             QCOMPARE(probe.value(field.probeKey).toString(), field.expected);
     }
+}
+
+// sh -c Script sh FOLDER COVER: every tagged format TagLib or the media layer reads, titled "Read", made side by side
+// in FOLDER; COVER is a picture for the formats that carry one.
+const char* const kTaggedSourcesScript = R"(cd "$1" && cover=$2; pids=""
+job() { "$@" & pids="$pids $!"; }
+py() { /usr/bin/python3 -c "import sys, mutagen.apev2 as ape, mutagen.wave as wave, mutagen.id3 as id3; $1" "$2"; }
+plain() { ffmpeg -v error -f lavfi -i sine=d=0.5 "$@"; }
+tone() { out=$1; shift; plain "$@" -metadata title=Read "$out"; }
+covered() { out=$1; shift; plain -i "$cover" -map 0 -map 1 -c:v png -disposition:v attached_pic "$@" \
+  -metadata title=Read "$out"; }
+id3v1() { plain -id3v2_version 0 id3v1.mp3 &&
+  py 'open(sys.argv[1], "ab").write(b"TAGRead" + bytes(120) + b"\xff")' id3v1.mp3; }
+apev2() { plain -id3v2_version 0 ape.mp3 && py 't = ape.APEv2(); t["Title"] = "Read"; t.save(sys.argv[1])' ape.mp3; }
+id3wav() { plain id3.wav &&
+  py 'f = wave.WAVE(sys.argv[1]); f.add_tags(); f.tags.add(id3.TIT2(encoding=3, text="Read")); f.save()' id3.wav; }
+job covered id3v2.mp3 -write_id3v1 1
+job id3v1
+job apev2
+job id3wav
+job covered covered.flac
+job covered covered.m4a -c:a aac
+job tone vorbis.ogg -c:a libvorbis
+job tone opus.opus -c:a libopus
+job tone flac.oga -c:a flac
+job tone speex.spx -c:a libspeex
+job tone info.wav
+job tone id3.aiff -write_id3v2 1
+job tone ape.wv -c:a wavpack
+job tone ape.tta
+job tone asf.wma -c:a wmav2
+job tone tags.mka
+for pid in $pids; do wait "$pid" || exit 1; done
+)";
+
+enum class Lease { Held, Broken, Refused };
+
+// Runs read while this process holds a read lease on path, as another program may: an open for reading leaves the
+// lease as it is, one for writing breaks it. A broken lease is let go at once, so that the open does not wait for the
+// kernel's break time.
+Lease underReadLease(const QString& path, const std::function<void()>& read)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return Lease::Refused;
+    }
+    // The break is told by a signal that would end the process.
+    const auto previous = std::signal(SIGIO, SIG_IGN);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        read();
+        done = true;
+    });
+    bool broken = false;
+    while (!done) {
+        if (!broken && ::fcntl(fd, F_GETLEASE) != F_RDLCK) {
+            broken = true;
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
+        std::this_thread::yield();
+    }
+    reader.join();
+    // A break the kernel ended by itself leaves no lease.
+    broken = broken || ::fcntl(fd, F_GETLEASE) != F_RDLCK;
+    ::close(fd);
+    std::signal(SIGIO, previous);
+    return broken ? Lease::Broken : Lease::Held;
 }
 
 } // namespace
@@ -472,6 +552,43 @@ private slots:
             QVERIFY2(g_lstWarnings.first().startsWith("Cover art skipped") && g_lstWarnings.first().endsWith(path),
                      qPrintable(g_lstWarnings.first()));
         }
+    }
+
+    // Every tagged format, read through both roads of the tags, probed and decoded, each under a read lease of
+    // another program: no source is opened for writing, which would break the lease and show as a write to those who
+    // watch its folder (sync and backup tools).
+    void testSourcesOnlyRead()
+    {
+        const QString folder = m_dir.filePath("sources");
+        QVERIFY(QDir().mkpath(folder));
+        const TestKit::ToolResult made = TestKit::runTool("sh", {"-c", kTaggedSourcesScript, "sh", folder, m_strPng});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const QStringList sources = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(sources.size(), 16);
+
+        TestKit::WriteWatch watch({folder});
+        QStringList seen;
+        QStringList expected;
+        bool refused = false;
+        for (const QString& name : sources) {
+            const QString path = folder + '/' + name;
+            QString title;
+            const Lease lease = underReadLease(path, [&] {
+                TagModel tags;
+                tags.readFrom(path);
+                title = tags.title();
+                TagModel().readFromCO(path);
+                NativeAudioTools::duration(QUrl::fromLocalFile(path));
+                NativeAudioTools::peak(path);
+            });
+            refused = refused || lease == Lease::Refused;
+            seen << name + ": " + title + (lease == Lease::Broken ? ", lease broken" : "");
+            expected << name + ": Read";
+        }
+        QCOMPARE(watch.writes().join("; "), QString());
+        QCOMPARE(seen.join("; "), expected.join("; "));
+        if (refused)
+            QSKIP("the drive keeps no leases");
     }
 
     // Containers TagLib cannot read come through the media layer, an attached cover included.

@@ -2,6 +2,7 @@
 #include "MediaCorpus.h"
 #include "TestMain.h"
 #include "Tools.h"
+#include "WriteWatch.h"
 
 #include <core/BatchThread.h>
 #include <core/BatchWorker.h>
@@ -249,6 +250,7 @@ private slots:
     void testDefaultRun()
     {
         store({{"KeyCopyImagesActive", true}, {"KeyCopyTextssActive", true}, {"KeyCopyEntireContentActive", true}});
+        TestKit::WriteWatch watch({m_strIn + "Album", m_strIn + "Album/CD1", m_strIn + "Album/CD2", m_strIn + "Loose"});
         const Recorder* r = run({{"Album/CD1/01 tone.wav", "Album/CD2/02.mp3", "Loose/clip.mp4", "Loose/silence.wav",
                                   "Loose/broken.mp3", "Loose/" + WeirdName + ".ogg"},
                                  {"Album/cover.jpg"},
@@ -256,6 +258,8 @@ private slots:
                                  {"Album/README", "Album/data.bin"},
                                  {"Album", "Loose/padded.wav"}});
         QVERIFY(r->bFinished);
+        // Sources, their tags and covers, and the files copied are only read, as those who watch folders see.
+        QCOMPARE(watch.writes().join("; "), QString());
         QVERIFY(QRegularExpression("/out/\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d/$").match(r->runFolder).hasMatch());
         const QString run = r->runFolder;
         QCOMPARE(tree(run),

@@ -1,5 +1,7 @@
 #include "TagLibFiles.h"
 
+#include <QFile>
+
 #include <taglib/aifffile.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
@@ -9,6 +11,16 @@
 #include <taglib/xiphcomment.h>
 
 namespace ZADovuzIdida {
+
+ReadOnlyTagFile::ReadOnlyTagFile(const QString& path, bool readAudioProperties)
+    : m_stream(QFile::encodeName(path).constData(), true), m_ref(&m_stream, readAudioProperties)
+{
+}
+
+TagLib::File* ReadOnlyTagFile::file() const
+{
+    return !m_ref.isNull() && m_ref.file()->isValid() ? m_ref.file() : nullptr;
+}
 
 TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file)
 {

@@ -1,7 +1,12 @@
 #pragma once
-// Format-specific parts of TagLib files that the TagLib readers look at; included only by the TagLib layer.
+// TagLib files as the TagLib readers open them and the format-specific parts they look at; included only by the
+// TagLib layer.
 
+#include <QString>
+
+#include <taglib/fileref.h>
 #include <taglib/flacpicture.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tlist.h>
 #include <taglib/tpropertymap.h>
 
@@ -13,6 +18,20 @@ class Tag;
 } // namespace TagLib
 
 namespace ZADovuzIdida {
+
+// A file TagLib reads through a stream opened for reading only: a source is never opened for writing, which would
+// break another program's lease on it and tell watchers of the folder that it was written.
+class ReadOnlyTagFile
+{
+public:
+    ReadOnlyTagFile(const QString& path, bool readAudioProperties);
+    // The file as TagLib reads it; null when TagLib can not read it.
+    TagLib::File* file() const;
+
+private:
+    TagLib::FileStream m_stream; // outlives the reference, which does not own it
+    TagLib::FileRef m_ref;
+};
 
 // The ID3v2 tag of an MPEG, WAV or AIFF file; null for other files or when there is none.
 TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file);

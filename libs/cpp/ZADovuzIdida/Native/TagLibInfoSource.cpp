@@ -3,12 +3,9 @@
 #include "TagLibFiles.h"
 #include "TagLibText.h"
 
-#include <QFile>
-
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
-#include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/tpropertymap.h>
@@ -136,13 +133,13 @@ QVariantMap pictureFrames(TagLib::ID3v2::Tag* id3)
 AudioFileInfo TagLibInfoSource::read(const QString& path)
 {
     AudioFileInfo result;
-    TagLib::FileRef ref(QFile::encodeName(path).constData(), true);
-    if (ref.isNull() || !ref.file()->isValid()) {
+    const ReadOnlyTagFile source(path, true);
+    TagLib::File* file = source.file();
+    if (!file) {
         result.openStatus = result.id3Status = result.infoStatus = result.artworkStatus =
             AudioFileInfo::StatusUnsupportedFileType;
         return result;
     }
-    TagLib::File* file = ref.file();
     TagLib::ID3v2::Tag* id3 = anyId3v2Tag(file);
     if (id3) {
         result.id3Tag = toBytes(id3->render());

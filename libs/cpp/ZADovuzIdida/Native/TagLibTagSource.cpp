@@ -3,15 +3,14 @@
 #include "TagLibFiles.h"
 #include "TagLibText.h"
 
-#include <QFile>
 #include <QHash>
+#include <QVector>
 
 #include <algorithm>
 
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
-#include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/textidentificationframe.h>
@@ -91,12 +90,29 @@ MetaItem textItem(const QVariant& key, const QString& commonKey, const QString& 
     return item;
 }
 
-// Whitespace alone is no text.
-bool holdsText(const TagLib::String& text) { return !toQString(text).trimmed().isEmpty(); }
+// Spaces and format characters (zero-width spaces, byte order and direction marks) alone are no text.
+bool holdsText(const TagLib::String& text)
+{
+    const QVector<uint> characters = toQString(text).toUcs4();
+    return std::any_of(characters.cbegin(), characters.cend(), [](uint character) {
+        return !QChar::isSpace(character) && QChar::category(character) != QChar::Other_Format;
+    });
+}
 
-// Players keep numbers in comments with a description of their own (iTunNORM, iTunSMPB, iTunes_CDDB_IDs ...): the
-// comment is the first one without a description that holds text, in any language, else the first other described
-// one that does.
+// Taggers keep a comment under a description that names it; any case.
+bool namesComment(const TagLib::String& description)
+{
+    const QString name = toQString(description);
+    for (const char* comment : {"Comment", "ID3v1 Comment"}) {
+        if (name.compare(QLatin1String(comment), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Players keep their data in comments with descriptions of their own (iTunNORM, MusicMatch_Mood, Songs-DB_Custom1
+// ...): the comment is the first one without a description that holds text, in any language, else the first one
+// under a description naming a comment that does.
 const TagLib::ID3v2::CommentsFrame* trackComment(TagLib::ID3v2::Tag* tag)
 {
     const TagLib::ID3v2::CommentsFrame* described = nullptr;
@@ -106,7 +122,7 @@ const TagLib::ID3v2::CommentsFrame* trackComment(TagLib::ID3v2::Tag* tag)
             continue;
         if (comment->description().isEmpty())
             return comment;
-        if (!described && !comment->description().startsWith("iTun"))
+        if (!described && namesComment(comment->description()))
             described = comment;
     }
     return described;
@@ -276,11 +292,11 @@ void dropStandInComments(MetaItemList* items)
 MetaItemList TagLibTagSource::items(const QString& path, bool* opened)
 {
     MetaItemList result;
-    TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
-    *opened = !ref.isNull() && ref.file()->isValid();
+    const ReadOnlyTagFile source(path, false);
+    TagLib::File* file = source.file();
+    *opened = file != nullptr;
     if (!*opened)
         return result;
-    TagLib::File* file = ref.file();
     if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
         if (mp4->hasMP4Tag())
             addMp4Items(mp4->tag(), &result);
