@@ -161,15 +161,13 @@ void PacketTrail::note(const AVPacket* packet)
     // A bare stream's demuxer marks what it found after lost sync; only a frame's header tells a frame cut short.
     const AVCodecParameters* codec = m_pStream->codecpar;
     const FrameStart frame = frameStart(codec, packet->data, packet->size);
-    m_bLastFramed = frame.bFrame;
+    // What a parser joined to a whole frame: the beginning of the next, or else a tag or junk after the sound.
+    const int rest = frame.bFrame && frame.nLength > 0 ? packet->size - frame.nLength : 0;
+    const FrameStart next = rest > 0 ? frameStart(codec, packet->data + frame.nLength, rest) : FrameStart();
+    const bool bJoinedBegun = next.bFrame && (next.nLength == 0 || next.nLength > rest);
+    m_bLastFramed = frame.bFrame && (rest <= 0 || bJoinedBegun);
     m_nLastFrameBytes = frame.nLength;
-    bool bJoined = false;
-    if (frame.bFrame && frame.nLength > 0 && frame.nLength < packet->size) {
-        const int rest = packet->size - frame.nLength;
-        const FrameStart next = frameStart(codec, packet->data + frame.nLength, rest);
-        bJoined = next.bFrame && (next.nLength == 0 || next.nLength > rest);
-    }
-    m_bBrokenLast = m_bBare && m_bLastExact && frame.bFrame && (frame.nLength > packet->size || bJoined);
+    m_bBrokenLast = m_bBare && m_bLastExact && frame.bFrame && (frame.nLength > packet->size || bJoinedBegun);
     m_bLastExact = frame.bFrame && frame.nLength == packet->size;
 }
 

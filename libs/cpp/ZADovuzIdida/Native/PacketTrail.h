@@ -33,7 +33,8 @@ public:
     bool frameBegunAfterLast(const QString& path) const;
     // The last packet ends where the file does.
     bool lastAtFileEnd() const { return m_nFileSize > 0 && m_nLastEnd == m_nFileSize; }
-    // The last packet begins a frame of the codec, as far as its first bytes tell; any packet a container framed.
+    // The last packet is a frame of the codec, as far as its bytes tell: it begins one, and holds no more unless what
+    // follows begins the next; any packet a container framed.
     bool lastFramed() const { return m_bLastFramed; }
     // The last packet may be the beginning of one frame: shorter than its header tells, or where it tells none, no
     // longer than the longest before it.
