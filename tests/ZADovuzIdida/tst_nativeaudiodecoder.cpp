@@ -207,6 +207,8 @@ private:
         QString name;
         QString file;
         QString outcome;
+        // Its frames as ffmpeg decodes them, which calls a demuxer again that asks it to, as ffprobe does not.
+        bool bByFfmpeg = false;
     };
     std::vector<EndRow> m_vecEndRows;
     QHash<QString, size_t> m_hashReferenceValues;
@@ -266,9 +268,9 @@ private:
         return "end-source.wav";
     }
 
-    void addEndRow(const QString& name, const QString& file, const QString& outcome)
+    void addEndRow(const QString& name, const QString& file, const QString& outcome, bool bByFfmpeg = false)
     {
-        m_vecEndRows.push_back({name, file, outcome});
+        m_vecEndRows.push_back({name, file, outcome, bByFfmpeg});
     }
 
     // Whole files as real muxers write them, whose timestamps, durations and other streams are no evidence of a cut
@@ -833,6 +835,13 @@ private slots:
                 bytes[i] = char((i * 37) ^ 0x5a);
         }
         QVERIFY(MediaKit::writeFile(path("damaged.mp3"), bytes));
+        // A page of the Vorbis file at half its bytes damaged, which its demuxer passes over, and only it tells.
+        QByteArray vorbis = MediaKit::readAll(path("music.ogg"));
+        const int page = vorbis.indexOf("OggS", vorbis.size() / 2);
+        QVERIFY(page > 0);
+        for (int i = page + 100; i < page + 140; ++i)
+            vorbis[i] = char(~vorbis[i]);
+        QVERIFY(MediaKit::writeFile(path("page-damaged.ogg"), vorbis));
         QVERIFY(MediaKit::writeFile(path("cut-music.mp3"),
                                     MediaKit::readAll(path("music.mp3")).left(bytes.size() * 3 / 4)));
         QTest::newRow("MP3") << "music.mp3" << 44100 << true << true << false;
@@ -846,6 +855,7 @@ private slots:
         QTest::newRow("MP3 resampled") << "music.mp3" << 48000 << false << false << false;
         QTest::newRow("Vorbis") << "music.ogg" << 44100 << true << true << false;
         QTest::newRow("Vorbis, chained") << "joined.ogg" << 44100 << true << false << false;
+        QTest::newRow("Vorbis, a page damaged") << "page-damaged.ogg" << 44100 << true << true << false;
         // Noise substitution draws on a generator that runs from the file's start; Opus keeps filter state.
         QTest::newRow("AAC in M4A") << "music.m4a" << 44100 << false << false << false;
         QTest::newRow("AAC in ADTS") << "music.aac" << 44100 << false << false << false;
@@ -879,6 +889,8 @@ private slots:
         QCOMPARE(samples.size(), reference.size());
         QVERIFY(std::memcmp(samples.data(), reference.data(), samples.size() * sizeof(float)) == 0);
         QCOMPARE(decoder.damagedPackets(), whole.damagedPackets());
+        if (file.contains("damaged"))
+            QVERIFY(whole.damagedPackets() > 0);
         QCOMPARE(decoder.sourcePeak(), whole.sourcePeak());
         QCOMPARE(decoder.loneChannelPeak(), whole.loneChannelPeak());
         // Under load the file may be decoded to its end before the lender gives in.
@@ -1212,6 +1224,19 @@ private slots:
                           name, outcome == EndOfData::Untold ? "none" : outcome);
             }
         }
+        // A parser joins the few bytes of a frame begun to the whole frame before; more zeros than a transport stream's
+        // demuxer looks through for its sync, which then asks to be called again.
+        for (const char* file : {"end.ac3", "end.eac3"}) {
+            const QByteArray whole = MediaKit::readAll(path(file));
+            const QVector<qint64> starts = packets.value(path(file));
+            const qint64 frame = *std::lower_bound(starts.begin(), starts.end(), whole.size() / 2);
+            QVERIFY(MediaKit::writeFile(path(QString("begun-") + file), whole.left(int(frame) + 5)));
+            addEndRow(QString("%1, cut 5 bytes into a frame at 50 %").arg(file), QString("begun-") + file, "cut");
+        }
+        QByteArray m2ts = MediaKit::readAll(path("end.m2ts"));
+        QVERIFY(MediaKit::writeFile(path("resync.m2ts"),
+                                    m2ts.replace(m2ts.size() * 3 / 10, 3 * 65536, QByteArray(3 * 65536, '\0'))));
+        addEndRow("M2TS video with AC-3, 192 KiB of zeros from 30 %", "resync.m2ts", "damaged", true);
         // A WAV written before its length was known declares a placeholder: nothing. Any other length is true, up to
         // 4 GiB, and the file is cut short: those a frame beside arecord's and GStreamer's too.
         const QByteArray wav = MediaKit::readAll(path("end16.wav"));
@@ -1264,7 +1289,9 @@ private slots:
         const QHash<QString, Reference> references = referencesOf(files);
         for (const EndRow& row : m_vecEndRows) {
             const Reference reference = references.value(path(row.file));
-            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << reference.frames;
+            const qint64 frames =
+                row.bByFfmpeg ? qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2) : reference.frames;
+            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << frames;
         }
     }
 
