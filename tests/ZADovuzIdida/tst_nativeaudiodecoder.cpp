@@ -207,8 +207,9 @@ private:
         QString name;
         QString file;
         QString outcome;
-        // Its frames as ffmpeg decodes them, which calls a demuxer again that asks it to, as ffprobe does not.
-        bool bByFfmpeg = false;
+        // Its frames as ffprobe decodes them, or where it can not: "ffmpeg", which calls a demuxer again that asks
+        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound.
+        QString oracle = "ffprobe";
     };
     std::vector<EndRow> m_vecEndRows;
     QHash<QString, size_t> m_hashReferenceValues;
@@ -268,9 +269,9 @@ private:
         return "end-source.wav";
     }
 
-    void addEndRow(const QString& name, const QString& file, const QString& outcome, bool bByFfmpeg = false)
+    void addEndRow(const QString& name, const QString& file, const QString& outcome, const QString& oracle = "ffprobe")
     {
-        m_vecEndRows.push_back({name, file, outcome, bByFfmpeg});
+        m_vecEndRows.push_back({name, file, outcome, oracle});
     }
 
     // Whole files as real muxers write them, whose timestamps, durations and other streams are no evidence of a cut
@@ -1079,7 +1080,7 @@ private slots:
         const QString video = "-f lavfi -i testsrc=size=160x120:rate=25:duration=6";
         byFfmpeg("16-bit WAV by ffmpeg", "end16.wav", "-c:a pcm_s16le", "wav", Unit::Packets, "DP");
         byFfmpeg("24-bit WAV by ffmpeg", "end24.wav", "-c:a pcm_s24le", "wav", Unit::Packets, "DP");
-        byFfmpeg("AIFF by ffmpeg", "end.aiff", "", "", Unit::Packets, "DP");
+        byFfmpeg("AIFF by ffmpeg", "end.aiff", "", "aiff", Unit::Packets, "DP");
         byFfmpeg("AU by ffmpeg", "end.au", "-c:a pcm_s16be", "au", Unit::Packets, "DP");
         byFfmpeg("W64 by ffmpeg", "end.w64", "-c:a pcm_s16le", "", Unit::Packets, "DP");
         byFfmpeg("FLAC by ffmpeg", "end.flac", "", "flac", Unit::Packets, "D");
@@ -1219,9 +1220,11 @@ private slots:
                              qPrintable(name));
                 const QString outcome =
                     exceptions.value(QString("%1 %2").arg(writer.file, form.key), EndOfData::ruleOf(writer, form.form));
+                // FFmpeg's AIFF into a pipe declares no sound, which FFmpeg's demuxer refuses and sox reads.
                 addEndRow(QString("%1, %2%3")
                               .arg(writer.name, form.name, outcome == EndOfData::Untold ? " (can not be told)" : ""),
-                          name, outcome == EndOfData::Untold ? "none" : outcome);
+                          name, outcome == EndOfData::Untold ? "none" : outcome,
+                          name == "piped-end.aiff" ? "sox" : "ffprobe");
             }
         }
         // A parser joins the few bytes of a frame begun to the whole frame before; more zeros than a transport stream's
@@ -1236,7 +1239,7 @@ private slots:
         QByteArray m2ts = MediaKit::readAll(path("end.m2ts"));
         QVERIFY(MediaKit::writeFile(path("resync.m2ts"),
                                     m2ts.replace(m2ts.size() * 3 / 10, 3 * 65536, QByteArray(3 * 65536, '\0'))));
-        addEndRow("M2TS video with AC-3, 192 KiB of zeros from 30 %", "resync.m2ts", "damaged", true);
+        addEndRow("M2TS video with AC-3, 192 KiB of zeros from 30 %", "resync.m2ts", "damaged", "ffmpeg");
         // A WAV written before its length was known declares a placeholder: nothing. Any other length is true, up to
         // 4 GiB, and the file is cut short: those a frame beside arecord's and GStreamer's too.
         const QByteArray wav = MediaKit::readAll(path("end16.wav"));
@@ -1289,8 +1292,15 @@ private slots:
         const QHash<QString, Reference> references = referencesOf(files);
         for (const EndRow& row : m_vecEndRows) {
             const Reference reference = references.value(path(row.file));
-            const qint64 frames =
-                row.bByFfmpeg ? qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2) : reference.frames;
+            qint64 frames = reference.frames;
+            if (row.oracle == "ffmpeg")
+                frames = qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2);
+            if (row.oracle == "sox")
+                frames = QRegularExpression("Samples read:\\s+(\\d+)")
+                             .match(TestKit::runTool("sox", {path(row.file), "-n", "stat"}).err)
+                             .captured(1)
+                             .toLongLong() /
+                         2;
             QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << frames;
         }
     }

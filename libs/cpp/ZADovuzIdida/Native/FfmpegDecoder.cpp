@@ -5,6 +5,7 @@
 #include "DenormalsOff.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
+#include "UnsizedAiff.h"
 #include "WaveDataChunk.h"
 
 #include <QFile>
@@ -116,7 +117,17 @@ int FfmpegDecoder::open(const QString& path)
 
 int FfmpegDecoder::openFile()
 {
-    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), nullptr, nullptr);
+    // An AIFF whose header declares no sound is read as the bare samples that run from its sound chunk to its end.
+    const UnsizedAiff aiff = unsizedAiff(m_strPath);
+    AVDictionary* options = nullptr;
+    if (aiff.demuxer) {
+        av_dict_set_int(&options, "sample_rate", aiff.nSampleRate, 0);
+        av_dict_set(&options, "ch_layout", QByteArray::number(aiff.nChannels).append('C').constData(), 0);
+        av_dict_set_int(&options, "skip_initial_bytes", aiff.nDataOffset, 0);
+    }
+    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(),
+                                 aiff.demuxer ? av_find_input_format(aiff.demuxer) : nullptr, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         m_pFormat = nullptr;
         return rc;
