@@ -51,6 +51,7 @@ mutants=(
   "an FLV file ending inside a sound tag not seen|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::judgeEnd|flvEndsInsideSoundTag(m_strPath)|false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "blocks of a live Matroska cluster not looked into|libs/cpp/ZADovuzIdida/Native/ContainerCut.cpp|matroskaCutInCluster|if (id == ClusterId && size < 0) {|if (false) {|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "a frame begun joined to the last whole one not seen|libs/cpp/ZADovuzIdida/Native/PacketTrail.cpp|PacketTrail::note|const bool bJoinedBegun = next.bFrame|const bool bJoinedBegun = false|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
+  "an AIFF that declares no sound opened by its header|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::openFile|const UnsizedAiff aiff = unsizedAiff(m_strPath);|const UnsizedAiff aiff;|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "junk joined to the last frame taken for a frame|libs/cpp/ZADovuzIdida/Native/PacketTrail.cpp|PacketTrail::note|m_bLastFramed = frame.bFrame &&|m_bLastFramed = frame.bFrame; (void)|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
   "player data taken for the comment|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|trackComment|!comment->description().startsWith(\"iTun\")|true|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
   "a comment kept only under a description dropped|libs/cpp/ZADovuzIdida/Native/TagLibTagSource.cpp|trackComment|if (!described &&|if (false &&|ZADovuzIdida_tst_m4atags|testId3CommentsIntoM4a"
