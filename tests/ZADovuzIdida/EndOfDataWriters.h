@@ -111,7 +111,8 @@ inline QHash<QString, QVector<qint64>> packetStartsOf(const QStringList& files)
                 end = std::max(end, fields[1].toLongLong() + fields[0].toLongLong());
             }
         }
-        positions << end;
+        if (!positions.isEmpty())
+            positions << end;
         QFile::remove(file + ".packets");
         std::sort(positions.begin(), positions.end());
         positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -131,7 +132,13 @@ inline QVector<qint64> unitStarts(Unit unit, const QByteArray& bytes, const QVec
     };
     switch (unit) {
     case Unit::Packets:
-        return packets;
+        if (!packets.isEmpty())
+            return packets;
+        // Where ffprobe reads none, as of an AIFF that declares no sound: blocks as a PCM demuxer reads them.
+        for (qint64 at = 0; at < bytes.size(); at += 4096)
+            starts << at;
+        starts << bytes.size();
+        break;
     case Unit::OggPages:
         each(QByteArray("OggS\0", 5));
         break;

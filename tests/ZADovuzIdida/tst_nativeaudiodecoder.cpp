@@ -208,7 +208,8 @@ private:
         QString file;
         QString outcome;
         // Its frames as ffprobe decodes them, or where it can not: "ffmpeg", which calls a demuxer again that asks
-        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound.
+        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound; "bare", ffmpeg's decode of
+        // the 16-bit samples after an AIFF's sound chunk header.
         QString oracle = "ffprobe";
     };
     std::vector<EndRow> m_vecEndRows;
@@ -1125,6 +1126,11 @@ private slots:
                 stream + "-t " + type + " - 2>/dev/null | head -c 1100000 > %O", Unit::Packets, "P");
         }
         // arecord records from the null device as fast as it can: its sound is whatever it reads there.
+        // libsndfile's AIFF-C header as parec leaves it killed, its sound after it as it was being written.
+        add("AIFF-C by parec, killed", "parec-killed.aifc",
+            "parec --file-format=aiff %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; " + ffmpeg +
+                "-i %S -f s16le - >> %O",
+            Unit::Packets, "P");
         add("WAV by arecord", "arecord.wav", "arecord -q -D null -f cd -t wav -s 264600 %O", Unit::Packets, "DP");
         add("WAV by arecord into a pipe", "arecord-piped.wav", "arecord -q -D null -f cd -t wav | head -c 1058444 > %O",
             Unit::Packets, "P");
@@ -1167,19 +1173,30 @@ private slots:
         // Where a writer's file is not as its form's rule has it: an Ogg or WavPack file damaged fails; an MP4 with
         // its index at the end can not be read once cut; the last bytes of an MP4 are of its index, a Matroska file's
         // of its cues, those of ffmpeg's WavPack of an APE tag, GStreamer's WAV of a LIST chunk; FFmpeg's W64 demuxer
-        // refuses junk after the data chunk; the demuxer of transport packets of 204 bytes passes over those lost
-        // without a word, as the README says.
-        const QHash<QString, QString> exceptions{
-            {"end.ogg zeros30", "fails"},      {"end.ogg zeros95", "fails"},
-            {"oggenc.ogg zeros30", "fails"},   {"oggenc.ogg zeros95", "fails"},
-            {"end.opus zeros30", "fails"},     {"end.opus zeros95", "fails"},
-            {"opusenc.opus zeros30", "fails"}, {"opusenc.opus zeros95", "fails"},
-            {"end.wv zeros30", "fails"},       {"end.wv zeros95", "fails"},
-            {"wavpack.wv zeros30", "fails"},   {"wavpack.wv zeros95", "fails"},
-            {"end.mp4 inside", "fails"},       {"end.mp4 boundary", "fails"},
-            {"end.mp4 short", "none"},         {"end.mkv short", "none"},
-            {"end.wv short", "none"},          {"gst.wav short", "none"},
-            {"end.w64 appended", "fails"},     {"end204.ts zeros95", EndOfData::Untold}};
+        // refuses junk after the data chunk; junk after a WebM file written live, whose segment states no size, is
+        // read as the segment's and reported as bytes passed over; the demuxer of transport packets of 204 bytes
+        // passes over those lost without a word, as the README says.
+        const QHash<QString, QString> exceptions{{"end.ogg zeros30", "fails"},
+                                                 {"end.ogg zeros95", "fails"},
+                                                 {"oggenc.ogg zeros30", "fails"},
+                                                 {"oggenc.ogg zeros95", "fails"},
+                                                 {"end.opus zeros30", "fails"},
+                                                 {"end.opus zeros95", "fails"},
+                                                 {"opusenc.opus zeros30", "fails"},
+                                                 {"opusenc.opus zeros95", "fails"},
+                                                 {"end.wv zeros30", "fails"},
+                                                 {"end.wv zeros95", "fails"},
+                                                 {"wavpack.wv zeros30", "fails"},
+                                                 {"wavpack.wv zeros95", "fails"},
+                                                 {"end.mp4 inside", "fails"},
+                                                 {"end.mp4 boundary", "fails"},
+                                                 {"end.mp4 short", "none"},
+                                                 {"end.mkv short", "none"},
+                                                 {"end.wv short", "none"},
+                                                 {"gst.wav short", "none"},
+                                                 {"end.w64 appended", "fails"},
+                                                 {"gst-live.webm appended", "damaged"},
+                                                 {"end204.ts zeros95", EndOfData::Untold}};
         const QString source = path(endSource());
         const QVector<EndOfData::Writer> writers = endWriters();
         QStringList commands;
@@ -1220,11 +1237,14 @@ private slots:
                              qPrintable(name));
                 const QString outcome =
                     exceptions.value(QString("%1 %2").arg(writer.file, form.key), EndOfData::ruleOf(writer, form.form));
-                // FFmpeg's AIFF into a pipe declares no sound, which FFmpeg's demuxer refuses and sox reads.
+                // An AIFF that declares no sound, which FFmpeg's demuxer refuses or reads as none: ffmpeg's into a
+                // pipe, which sox reads; libsndfile's, whose 16-bit samples from its sound chunk on ffmpeg reads bare.
                 addEndRow(QString("%1, %2%3")
                               .arg(writer.name, form.name, outcome == EndOfData::Untold ? " (can not be told)" : ""),
                           name, outcome == EndOfData::Untold ? "none" : outcome,
-                          name == "piped-end.aiff" ? "sox" : "ffprobe");
+                          name == "piped-end.aiff"             ? "sox"
+                          : writer.file == "parec-killed.aifc" ? "bare"
+                                                               : "ffprobe");
             }
         }
         // A parser joins the few bytes of a frame begun to the whole frame before; more zeros than a transport stream's
@@ -1295,6 +1315,16 @@ private slots:
             qint64 frames = reference.frames;
             if (row.oracle == "ffmpeg")
                 frames = qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2);
+            if (row.oracle == "bare") {
+                const QByteArray bytes = MediaKit::readAll(path(row.file));
+                // The sound chunk's header, its offset and block size before the samples.
+                const QString sound = QString::number(bytes.indexOf("SSND") + 16);
+                frames =
+                    TestKit::runTool("ffmpeg", {"-v", "error", "-f", "s16le", "-ar", "44100", "-ac", "2",
+                                                "-skip_initial_bytes", sound, "-i", path(row.file), "-f", "f32le", "-"})
+                        .out.size() /
+                    8;
+            }
             if (row.oracle == "sox")
                 frames = QRegularExpression("Samples read:\\s+(\\d+)")
                              .match(TestKit::runTool("sox", {path(row.file), "-n", "stat"}).err)
