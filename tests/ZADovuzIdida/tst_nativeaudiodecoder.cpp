@@ -1126,11 +1126,14 @@ private slots:
                 stream + "-t " + type + " - 2>/dev/null | head -c 1100000 > %O", Unit::Packets, "P");
         }
         // arecord records from the null device as fast as it can: its sound is whatever it reads there.
-        // libsndfile's AIFF-C header as parec leaves it killed, its sound after it as it was being written.
-        add("AIFF-C by parec, killed", "parec-killed.aifc",
-            "parec --file-format=aiff %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; " + ffmpeg +
-                "-i %S -f s16le - >> %O",
-            Unit::Packets, "P");
+        // libsndfile's headers as parec leaves them killed, the sound after them as it was being written.
+        for (const char* type : {"aiff", "wav"}) {
+            add(type[0] == 'a' ? "AIFF-C by parec, killed" : "WAV by parec, killed",
+                type[0] == 'a' ? "parec-killed.aifc" : "parec-killed.wav",
+                QString("parec --file-format=%1 %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; ").arg(type) +
+                    ffmpeg + "-i %S -f s16le - >> %O",
+                Unit::Packets, "P");
+        }
         add("WAV by arecord", "arecord.wav", "arecord -q -D null -f cd -t wav -s 264600 %O", Unit::Packets, "DP");
         add("WAV by arecord into a pipe", "arecord-piped.wav", "arecord -q -D null -f cd -t wav | head -c 1058444 > %O",
             Unit::Packets, "P");
@@ -1167,36 +1170,24 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<qint64>("frames");
         using EndOfData::Form;
-        // Where a writer's file is not as its form's rule has it: an Ogg file damaged, or cut before its first sound,
-        // fails; an MP4 with its index at the end can not be read once cut, and its last bytes are of the index, as a
-        // Matroska file's are of its cues; with no length, what does not decode at an MP3's end is taken for junk.
         // Where a writer's file is not as its form's rule has it: an Ogg or WavPack file damaged fails; an MP4 with
         // its index at the end can not be read once cut; the last bytes of an MP4 are of its index, a Matroska file's
         // of its cues, those of ffmpeg's WavPack of an APE tag, GStreamer's WAV of a LIST chunk; FFmpeg's W64 demuxer
-        // refuses junk after the data chunk; junk after a WebM file written live, whose segment states no size, is
-        // read as the segment's and reported as bytes passed over; the demuxer of transport packets of 204 bytes
-        // passes over those lost without a word, as the README says.
-        const QHash<QString, QString> exceptions{{"end.ogg zeros30", "fails"},
-                                                 {"end.ogg zeros95", "fails"},
-                                                 {"oggenc.ogg zeros30", "fails"},
-                                                 {"oggenc.ogg zeros95", "fails"},
-                                                 {"end.opus zeros30", "fails"},
-                                                 {"end.opus zeros95", "fails"},
-                                                 {"opusenc.opus zeros30", "fails"},
-                                                 {"opusenc.opus zeros95", "fails"},
-                                                 {"end.wv zeros30", "fails"},
-                                                 {"end.wv zeros95", "fails"},
-                                                 {"wavpack.wv zeros30", "fails"},
-                                                 {"wavpack.wv zeros95", "fails"},
-                                                 {"end.mp4 inside", "fails"},
-                                                 {"end.mp4 boundary", "fails"},
-                                                 {"end.mp4 short", "none"},
-                                                 {"end.mkv short", "none"},
-                                                 {"end.wv short", "none"},
-                                                 {"gst.wav short", "none"},
-                                                 {"end.w64 appended", "fails"},
-                                                 {"gst-live.webm appended", "damaged"},
-                                                 {"end204.ts zeros95", EndOfData::Untold}};
+        // refuses junk after the data chunk; junk after a Matroska or WebM file written live, whose segment states no
+        // size, is read as the segment's and reported as bytes passed over; the demuxer of transport packets of 204
+        // bytes passes over those lost without a word, as the README says.
+        const QHash<QString, QString> exceptions{
+            {"end.ogg zeros30", "fails"},      {"end.ogg zeros95", "fails"},
+            {"oggenc.ogg zeros30", "fails"},   {"oggenc.ogg zeros95", "fails"},
+            {"end.opus zeros30", "fails"},     {"end.opus zeros95", "fails"},
+            {"opusenc.opus zeros30", "fails"}, {"opusenc.opus zeros95", "fails"},
+            {"end.wv zeros30", "fails"},       {"end.wv zeros95", "fails"},
+            {"wavpack.wv zeros30", "fails"},   {"wavpack.wv zeros95", "fails"},
+            {"end.mp4 inside", "fails"},       {"end.mp4 boundary", "fails"},
+            {"end.mp4 short", "none"},         {"end.mkv short", "none"},
+            {"end.wv short", "none"},          {"gst.wav short", "none"},
+            {"end.w64 junk", "fails"},         {"gst-live.mka junk", "damaged"},
+            {"gst-live.webm junk", "damaged"}, {"end204.ts zeros95", EndOfData::Untold}};
         const QString source = path(endSource());
         const QVector<EndOfData::Writer> writers = endWriters();
         QStringList commands;
@@ -1218,13 +1209,18 @@ private slots:
                         .arg(EndOfData::quoted(source), EndOfData::quoted(path("short-track.mkv")));
         EndOfData::shellSideBySide(commands);
         const QHash<QString, QVector<qint64>> packets = EndOfData::packetStartsOf(wholes);
-        const char* const appended[] = {"id3v1", "id3v2", "ape", "lyrics", "junk"};
+        // What is appended, each writer's in turn, and how a row names it.
+        const QPair<const char*, const char*> appended[] = {{"id3v1", "an ID3v1 tag appended"},
+                                                            {"id3v2", "an ID3v2 tag appended"},
+                                                            {"ape", "an APE tag appended"},
+                                                            {"lyrics", "Lyrics3 and ID3v1 tags appended"},
+                                                            {"junk", "3000 bytes of junk appended"}};
         for (int i = 0; i < writers.size(); ++i) {
             const EndOfData::Writer& writer = writers[i];
             const QByteArray whole = MediaKit::readAll(path(writer.file));
             QVERIFY2(!whole.isEmpty(), qPrintable(writer.name));
             const QVector<qint64> starts = EndOfData::unitStarts(writer.unit, whole, packets.value(path(writer.file)));
-            const QByteArray tail = endVariant(QByteArray(), appended[i % std::size(appended)]);
+            const auto& tail = appended[i % std::size(appended)];
             for (const EndOfData::FormName& form : EndOfData::Forms) {
                 if (form.form == Form::Piped && writer.pipe.isEmpty())
                     continue;
@@ -1232,15 +1228,19 @@ private slots:
                 if (form.form == Form::Piped)
                     QVERIFY2(QFile::rename(path("into-pipe-" + writer.file), path(name)), qPrintable(name));
                 else
-                    QVERIFY2(MediaKit::writeFile(path(name), EndOfData::formed(whole, form.form, starts, tail)) &&
+                    QVERIFY2(MediaKit::writeFile(path(name), EndOfData::formed(whole, form.form, starts,
+                                                                               endVariant(QByteArray(), tail.first))) &&
                                  QFileInfo(path(name)).size() > 0,
                              qPrintable(name));
+                const bool bAppended = form.form == Form::Appended;
                 const QString outcome =
-                    exceptions.value(QString("%1 %2").arg(writer.file, form.key), EndOfData::ruleOf(writer, form.form));
+                    exceptions.value(QString("%1 %2").arg(writer.file, bAppended ? tail.first : form.key),
+                                     EndOfData::ruleOf(writer, form.form));
                 // An AIFF that declares no sound, which FFmpeg's demuxer refuses or reads as none: ffmpeg's into a
                 // pipe, which sox reads; libsndfile's, whose 16-bit samples from its sound chunk on ffmpeg reads bare.
                 addEndRow(QString("%1, %2%3")
-                              .arg(writer.name, form.name, outcome == EndOfData::Untold ? " (can not be told)" : ""),
+                              .arg(writer.name, bAppended ? tail.second : form.name,
+                                   outcome == EndOfData::Untold ? " (can not be told)" : ""),
                           name, outcome == EndOfData::Untold ? "none" : outcome,
                           name == "piped-end.aiff"             ? "sox"
                           : writer.file == "parec-killed.aifc" ? "bare"
