@@ -17,6 +17,8 @@ packages=(
   # test tools: reference decoders and a null sound server
   ffmpeg sox flac mediainfo python3 python3-mutagen python3-mido pulseaudio pulseaudio-utils dbus
   sndfile-programs locales python3-pyftpdlib python3-vobject
+  # writers whose files the decoder's end-of-data table makes: a recorder, GStreamer's pipelines, the encoders' tools
+  alsa-utils gstreamer1.0-tools lame vorbis-tools opus-tools wavpack
   # system-call tracer: results flushed to the disk before they are named
   strace
   # a second real FTP server for the FTP client's checks

@@ -1,3 +1,4 @@
+#include "EndOfDataWriters.h"
 #include "InjectedFaults.h"
 #include "MediaTestKit.h"
 #include "SelfRun.h"
@@ -206,6 +207,10 @@ private:
         QString name;
         QString file;
         QString outcome;
+        // Its frames as ffprobe decodes them, or where it can not: "ffmpeg", which calls a demuxer again that asks
+        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound; "bare", ffmpeg's decode of
+        // the 16-bit samples after an AIFF's sound chunk header.
+        QString oracle = "ffprobe";
     };
     std::vector<EndRow> m_vecEndRows;
     QHash<QString, size_t> m_hashReferenceValues;
@@ -265,9 +270,9 @@ private:
         return "end-source.wav";
     }
 
-    void addEndRow(const QString& name, const QString& file, const QString& outcome)
+    void addEndRow(const QString& name, const QString& file, const QString& outcome, const QString& oracle = "ffprobe")
     {
-        m_vecEndRows.push_back({name, file, outcome});
+        m_vecEndRows.push_back({name, file, outcome, oracle});
     }
 
     // Whole files as real muxers write them, whose timestamps, durations and other streams are no evidence of a cut
@@ -316,8 +321,6 @@ private:
              video + QStringList{"-itsoffset", "2", "-i", source, "-c:v", "mpeg4", "-c:a", "aac"}},
             {"Matroska video, its sound starting at 2 s", "late.mkv",
              video + QStringList{"-itsoffset", "2", "-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis"}},
-            {"AC-3", "end.ac3", {"-i", source}},
-            {"MP2", "end.mp2", {"-i", source}},
             {"Ogg Vorbis of 3 s", "short.ogg", {"-i", source, "-t", "3"}},
             {"Ogg Vorbis of 6 s of noise",
              "noise.ogg",
@@ -347,35 +350,6 @@ private:
                                         MediaKit::readAll(path(parts[1])) + MediaKit::readAll(path(parts[2]))));
             addEndRow(parts[0], parts[3], "none");
         }
-        // Written into a pipe: a FLAC without its length or MD5, a WAV or AIFF with a placeholder for its length.
-        // As the writer tells it: sox writes the length of a WAV source, none of a raw stream.
-        const QString rawIntoWav =
-            QString("sox '%1' -t raw - | sox -t raw -r 44100 -e signed -b 24 -c 2 - -t wav -").arg(source);
-        const QList<QStringList> piped{
-            {"FLAC written into a pipe by flac", "flac", "flac", "-s", "-c", source},
-            {"FLAC written into a pipe by sox", "flac", "sox", source, "-t", "flac", "-"},
-            {"WAV written into a pipe by ffmpeg", "wav", "ffmpeg", "-v", "error", "-i", source, "-f", "wav", "-"},
-            {"WAV written into a pipe by sox, of a raw stream", "wav", "sh", "-c", rawIntoWav},
-            {"WAV written into a pipe by sox, of a WAV", "wav", "sox", source, "-t", "wav", "-"},
-            {"AIFF written into a pipe by sox", "aiff", "sox", source, "-t", "aiff", "-"},
-            {"AIFF-C written into a pipe by sox", "aifc", "sox", source, "-t", "aifc", "-"}};
-        for (const QStringList& writer : piped) {
-            const TestKit::ToolResult result = TestKit::runTool(writer[2], writer.mid(3));
-            QVERIFY2(result.exitCode == 0 && !result.out.isEmpty(), qPrintable(writer[0]));
-            const QString name = QString("piped-%1.%2").arg(piped.indexOf(writer)).arg(writer[1]);
-            QVERIFY(MediaKit::writeFile(path(name), result.out));
-            addEndRow(writer[0], name, "none");
-            // Cut where a frame of its sound ends: a file that declares no length leaves no trace.
-            const int sound = writer[1] == "wav" ? result.out.indexOf("data") + 8 : result.out.indexOf("SSND") + 16;
-            if (writer[1] != "flac") {
-                const int frameBytes = 6;
-                QVERIFY(MediaKit::writeFile(
-                    path("cut-" + name),
-                    result.out.left(sound + (result.out.size() - sound) / 2 / frameBytes * frameBytes)));
-                addEndRow(writer[0] + ", cut on a frame at 50 %", "cut-" + name,
-                          (writer[0].endsWith("of a WAV") ? "cut" : "none"));
-            }
-        }
         // Bytes after a whole bare AAC stream: stray ones are no frame; the beginning of a header is one cut short.
         const QByteArray aac = MediaKit::readAll(path("end.aac"));
         for (const int stray : {1, 4, 9}) {
@@ -385,10 +359,6 @@ private:
         }
         QVERIFY(MediaKit::writeFile(path("header-cut.aac"), aac + aac.left(3)));
         addEndRow("bare AAC, ending 3 bytes into a frame's header", "header-cut.aac", "cut");
-        // A bare AC-3 stream cut inside a frame, which its header declares whole.
-        const QByteArray ac3 = MediaKit::readAll(path("end.ac3"));
-        QVERIFY(MediaKit::writeFile(path("cut.ac3"), ac3.left(ac3.size() / 2 + 100)));
-        addEndRow("AC-3 cut inside a frame", "cut.ac3", "cut");
     }
 
     static void ffmpeg(const QStringList& args) { QVERIFY2(MediaKit::ffmpeg(args), qPrintable(args.join(' '))); }
@@ -867,6 +837,13 @@ private slots:
                 bytes[i] = char((i * 37) ^ 0x5a);
         }
         QVERIFY(MediaKit::writeFile(path("damaged.mp3"), bytes));
+        // A page of the Vorbis file at half its bytes damaged, which its demuxer passes over, and only it tells.
+        QByteArray vorbis = MediaKit::readAll(path("music.ogg"));
+        const int page = vorbis.indexOf("OggS", vorbis.size() / 2);
+        QVERIFY(page > 0);
+        for (int i = page + 100; i < page + 140; ++i)
+            vorbis[i] = char(~vorbis[i]);
+        QVERIFY(MediaKit::writeFile(path("page-damaged.ogg"), vorbis));
         QVERIFY(MediaKit::writeFile(path("cut-music.mp3"),
                                     MediaKit::readAll(path("music.mp3")).left(bytes.size() * 3 / 4)));
         QTest::newRow("MP3") << "music.mp3" << 44100 << true << true << false;
@@ -880,6 +857,7 @@ private slots:
         QTest::newRow("MP3 resampled") << "music.mp3" << 48000 << false << false << false;
         QTest::newRow("Vorbis") << "music.ogg" << 44100 << true << true << false;
         QTest::newRow("Vorbis, chained") << "joined.ogg" << 44100 << true << false << false;
+        QTest::newRow("Vorbis, a page damaged") << "page-damaged.ogg" << 44100 << true << true << false;
         // Noise substitution draws on a generator that runs from the file's start; Opus keeps filter state.
         QTest::newRow("AAC in M4A") << "music.m4a" << 44100 << false << false << false;
         QTest::newRow("AAC in ADTS") << "music.aac" << 44100 << false << false << false;
@@ -913,6 +891,8 @@ private slots:
         QCOMPARE(samples.size(), reference.size());
         QVERIFY(std::memcmp(samples.data(), reference.data(), samples.size() * sizeof(float)) == 0);
         QCOMPARE(decoder.damagedPackets(), whole.damagedPackets());
+        if (file.contains("damaged"))
+            QVERIFY(whole.damagedPackets() > 0);
         QCOMPARE(decoder.sourcePeak(), whole.sourcePeak());
         QCOMPARE(decoder.loneChannelPeak(), whole.loneChannelPeak());
         // Under load the file may be decoded to its end before the lender gives in.
@@ -1081,6 +1061,106 @@ private slots:
             QCOMPARE(samples.size(), referenceValues(file));
     }
 
+    // Every writer of each format in Debian, its files named as the other rows use them; flags: "D" the whole file
+    // declares its length, "P" PCM.
+    QVector<EndOfData::Writer> endWriters() const
+    {
+        using EndOfData::Unit;
+        QVector<EndOfData::Writer> writers;
+        const auto add = [&writers](const char* name, const char* file, const QString& command, Unit unit,
+                                    const char* flags, const QString& pipe = {}) {
+            writers.push_back({name, file, command, unit, std::strchr(flags, 'D') != nullptr,
+                               std::strchr(flags, 'P') != nullptr, pipe});
+        };
+        const QString ffmpeg = "ffmpeg -nostdin -v error -y ";
+        const auto byFfmpeg = [&](const char* name, const char* file, const QString& args, const char* format,
+                                  Unit unit, const char* flags, const QString& input = {}) {
+            add(name, file, ffmpeg + input + " -i %S " + args + " %O", unit, flags,
+                format[0] ? ffmpeg + input + " -i %S " + args + " -f " + format + " -" : QString());
+        };
+        const QString video = "-f lavfi -i testsrc=size=160x120:rate=25:duration=6";
+        byFfmpeg("16-bit WAV by ffmpeg", "end16.wav", "-c:a pcm_s16le", "wav", Unit::Packets, "DP");
+        byFfmpeg("24-bit WAV by ffmpeg", "end24.wav", "-c:a pcm_s24le", "wav", Unit::Packets, "DP");
+        byFfmpeg("AIFF by ffmpeg", "end.aiff", "", "aiff", Unit::Packets, "DP");
+        byFfmpeg("AU by ffmpeg", "end.au", "-c:a pcm_s16be", "au", Unit::Packets, "DP");
+        byFfmpeg("W64 by ffmpeg", "end.w64", "-c:a pcm_s16le", "", Unit::Packets, "DP");
+        byFfmpeg("FLAC by ffmpeg", "end.flac", "", "flac", Unit::Packets, "D");
+        byFfmpeg("MP3 CBR by ffmpeg", "end.mp3", "-b:a 192k", "mp3", Unit::Packets, "D");
+        byFfmpeg("MP3 VBR by ffmpeg", "end-vbr.mp3", "-q:a 2", "", Unit::Packets, "D");
+        byFfmpeg("MP3 without a length header by ffmpeg", "end-bare.mp3", "-b:a 192k -write_xing 0", "", Unit::Packets,
+                 "");
+        byFfmpeg("MP2 by ffmpeg", "end.mp2", "", "mp2", Unit::Packets, "");
+        byFfmpeg("bare AAC by ffmpeg", "end.aac", "-b:a 256k", "adts", Unit::Packets, "");
+        byFfmpeg("AC-3 by ffmpeg", "end.ac3", "-b:a 448k", "ac3", Unit::Packets, "");
+        byFfmpeg("E-AC-3 by ffmpeg", "end.eac3", "-c:a eac3 -b:a 448k", "eac3", Unit::Packets, "");
+        byFfmpeg("Ogg Vorbis by ffmpeg", "end.ogg", "-q:a 8", "ogg", Unit::OggPages, "");
+        byFfmpeg("Ogg Opus by ffmpeg", "end.opus", "-b:a 256k", "opus", Unit::OggPages, "");
+        byFfmpeg("WavPack by ffmpeg", "end.wv", "", "", Unit::Packets, "D");
+        byFfmpeg("M4A by ffmpeg, index at the front", "end.m4a", "-b:a 256k -movflags +faststart", "", Unit::Packets,
+                 "D");
+        byFfmpeg("MP4 video by ffmpeg", "end.mp4", "-shortest -b:a 256k -c:a aac", "", Unit::Packets, "D", video);
+        byFfmpeg("Matroska video by ffmpeg", "end.mkv", "-shortest -c:a libvorbis -q:a 8", "matroska",
+                 Unit::MatroskaClusters, "", video);
+        byFfmpeg("MPEG-TS of AAC by ffmpeg", "end.ts", "-c:a aac -b:a 256k", "mpegts", Unit::TransportPackets, "");
+        byFfmpeg("M2TS video with AC-3 by ffmpeg", "end.m2ts",
+                 "-shortest -c:v mpeg2video -c:a ac3 -b:a 448k -f mpegts -mpegts_m2ts_mode 1", "",
+                 Unit::TransportPackets, "", video);
+        // DVB's packets of 204 bytes: 16 bytes of check data after each of 188.
+        add("MPEG-TS of AC-3 in packets of 204 bytes", "end204.ts",
+            ffmpeg + "-i %S -c:a ac3 -b:a 448k -f mpegts - | python3 -c 'import sys; d = sys.stdin.buffer.read(); "
+                     "sys.stdout.buffer.write(b\"\".join(d[i:i + 188] + bytes(16) for i in range(0, len(d), 188)))' "
+                     "> %O",
+            Unit::TransportPackets, "");
+        byFfmpeg("FLV of AAC by ffmpeg", "end.flv", "-c:a aac -b:a 256k", "flv", Unit::Packets, "");
+        byFfmpeg("FLV video with MP3 by ffmpeg", "video-mp3.flv", "-shortest -c:v flv1 -c:a libmp3lame -b:a 192k", "",
+                 Unit::Packets, "", video);
+        // sox writes a length into a pipe where it knows its source's: a WAV's, not a stream's.
+        add("WAV by sox", "sox.wav", "sox %S %O", Unit::Packets, "DP", "sox %S -t wav -");
+        add("AIFF by sox", "sox.aiff", "sox %S %O", Unit::Packets, "DP", "sox %S -t aiff -");
+        add("FLAC by sox", "sox.flac", "sox %S %O", Unit::Packets, "D", "sox %S -t flac -");
+        // Of a stream that goes on, silence after the sound, ended where the file is as long as the whole ones.
+        const QString stream = "(sox %S -b 16 -t raw -; cat /dev/zero) | sox -t raw -r 44100 -e signed -b 16 -c 2 - ";
+        for (const char* type : {"wav", "aiff", "aifc", "au"}) {
+            add(qPrintable(QString("%1 by sox of a stream, into a pipe").arg(QString(type).toUpper())),
+                qPrintable(QString("sox-stream.") + type),
+                stream + "-t " + type + " - 2>/dev/null | head -c 1100000 > %O", Unit::Packets, "P");
+        }
+        // arecord records from the null device as fast as it can: its sound is whatever it reads there.
+        // libsndfile's headers as parec leaves them killed, the sound after them as it was being written.
+        for (const char* type : {"aiff", "wav"}) {
+            add(type[0] == 'a' ? "AIFF-C by parec, killed" : "WAV by parec, killed",
+                type[0] == 'a' ? "parec-killed.aifc" : "parec-killed.wav",
+                QString("parec --file-format=%1 %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; ").arg(type) +
+                    ffmpeg + "-i %S -f s16le - >> %O",
+                Unit::Packets, "P");
+        }
+        add("WAV by arecord", "arecord.wav", "arecord -q -D null -f cd -t wav -s 264600 %O", Unit::Packets, "DP");
+        add("WAV by arecord into a pipe", "arecord-piped.wav", "arecord -q -D null -f cd -t wav | head -c 1058444 > %O",
+            Unit::Packets, "P");
+        const QString gst = "gst-launch-1.0 -q filesrc location=%S ! wavparse ! audioconvert ! ";
+        add("WAV by GStreamer", "gst.wav", gst + "wavenc ! filesink location=%O", Unit::Packets, "DP");
+        add("WAV by GStreamer into a pipe", "gst-piped.wav", gst + "wavenc ! fdsink fd=1 2>/dev/null | cat > %O",
+            Unit::Packets, "P");
+        add("FLAC by GStreamer", "gst.flac", gst + "flacenc ! filesink location=%O", Unit::Packets, "D",
+            gst + "flacenc ! fdsink fd=1");
+        add("MP3 by GStreamer", "gst.mp3", gst + "lamemp3enc target=bitrate bitrate=192 ! filesink location=%O",
+            Unit::Packets, "", gst + "lamemp3enc target=bitrate bitrate=192 ! fdsink fd=1");
+        add("Matroska by GStreamer, written live", "gst-live.mka",
+            gst + "vorbisenc quality=0.8 ! matroskamux streamable=true ! fdsink fd=1 | cat > %O",
+            Unit::MatroskaClusters, "");
+        add("WebM by GStreamer, written live", "gst-live.webm",
+            gst + "audioresample ! opusenc bitrate=256000 ! webmmux streamable=true ! fdsink fd=1 | cat > %O",
+            Unit::MatroskaClusters, "");
+        add("FLAC by flac", "flac.flac", "flac -s -f -o %O %S", Unit::Packets, "D", "flac -s -c %S");
+        add("MP3 by lame", "lame.mp3", "lame --silent -b 192 %S %O", Unit::Packets, "D", "lame --silent -b 192 %S -");
+        add("Ogg Vorbis by oggenc", "oggenc.ogg", "oggenc -Q -q 8 -o %O %S", Unit::OggPages, "",
+            "oggenc -Q -q 8 -o - %S");
+        add("Ogg Opus by opusenc", "opusenc.opus", "opusenc --quiet --bitrate 256 %S %O", Unit::OggPages, "",
+            "opusenc --quiet --bitrate 256 %S -");
+        add("WavPack by wavpack", "wavpack.wv", "wavpack -q -y %S -o %O", Unit::Packets, "D", "wavpack -q %S -o -");
+        return writers;
+    }
+
     void testEndOfData_data()
     {
         QTest::addColumn<QString>("file");
@@ -1089,111 +1169,109 @@ private slots:
         // The source's rate, and the frames ffmpeg decodes of it at that rate.
         QTest::addColumn<int>("rate");
         QTest::addColumn<qint64>("frames");
-        const QString video = "testsrc=size=160x120:rate=25:duration=6";
-        const struct
-        {
-            const char* name;
-            const char* file;
-            QStringList args;
-        } formats[] = {
-            {"MP3 CBR", "end.mp3", {"-b:a", "192k"}},
-            {"MP3 VBR", "end-vbr.mp3", {"-q:a", "2"}},
-            {"MP3 without a length header", "end-bare.mp3", {"-b:a", "192k", "-write_xing", "0"}},
-            {"FLAC", "end.flac", {}},
-            {"16-bit WAV", "end16.wav", {"-c:a", "pcm_s16le"}},
-            {"24-bit WAV", "end24.wav", {"-c:a", "pcm_s24le"}},
-            {"AIFF", "end.aiff", {}},
-            {"Ogg Vorbis", "end.ogg", {"-q:a", "8"}},
-            {"M4A, index at the front", "end.m4a", {"-b:a", "256k", "-movflags", "+faststart"}},
-            {"MP4 video", "end.mp4", {"-f", "lavfi", "-i", video, "-shortest", "-b:a", "256k", "-c:a", "aac"}},
-            {"Matroska video", "end.mkv", {"-f", "lavfi", "-i", video, "-shortest", "-c:a", "libvorbis", "-q:a", "8"}},
-            {"bare AAC", "end.aac", {"-b:a", "256k"}},
-            {"MPEG-TS of AAC", "end.ts", {"-c:a", "aac", "-b:a", "256k"}},
-            {"FLV of AAC", "end.flv", {"-c:a", "aac", "-b:a", "256k"}},
-        };
-        const struct
-        {
-            const char* kind;
-            const char* name;
-            const char* outcome;
-        } kinds[] = {{"whole", "whole", "none"},
-                     {"cut10", "cut at 10 %", "cut"},
-                     {"cut50", "cut at 50 %", "cut"},
-                     {"cut99", "cut at 99 %", "cut"},
-                     {"short", "7 bytes short", "cut"},
-                     {"zeros", "64 KiB of zeros at 30 %", "damaged"},
-                     {"noise", "64 KiB of noise at 30 %", "damaged"},
-                     {"zeros-end", "64 KiB of zeros ending 1 KiB before the end", "damaged"},
-                     {"noise-end", "64 KiB of noise ending 1 KiB before the end", "damaged"},
-                     {"id3v1", "ID3v1 tag appended", "none"},
-                     {"id3v2", "ID3v2 tag appended", "none"},
-                     {"ape", "APE tag appended", "none"},
-                     {"lyrics", "Lyrics3 and ID3v1 tags appended", "none"},
-                     {"junk", "3000 bytes of junk appended", "none"}};
-        // What differs from a file that is whole, cut or damaged: a PCM file's damage is sound; an Ogg file cut
-        // before its first sound, or damaged, fails; an MP4 with its index at the end can not be read once
-        // cut, and its last bytes are of the index, as a Matroska file's are of its cues; with no length, what does
-        // not decode at an MP3's end is taken for junk.
+        using EndOfData::Form;
+        // Where a writer's file is not as its form's rule has it: an Ogg or WavPack file damaged fails; an MP4 with
+        // its index at the end can not be read once cut; the last bytes of an MP4 are of its index, a Matroska file's
+        // of its cues, those of ffmpeg's WavPack of an APE tag, GStreamer's WAV of a LIST chunk; FFmpeg's W64 demuxer
+        // refuses junk after the data chunk; junk after a Matroska or WebM file written live, whose segment states no
+        // size, is read as the segment's and reported as bytes passed over; the demuxer of transport packets of 204
+        // bytes passes over those lost without a word, as the README says.
         const QHash<QString, QString> exceptions{
-            {"end16.wav zeros", "none"},        {"end16.wav noise", "none"},       {"end16.wav zeros-end", "none"},
-            {"end16.wav noise-end", "none"},    {"end24.wav zeros", "none"},       {"end24.wav noise", "none"},
-            {"end24.wav zeros-end", "none"},    {"end24.wav noise-end", "none"},   {"end.aiff zeros", "none"},
-            {"end.aiff noise", "none"},         {"end.aiff zeros-end", "none"},    {"end.aiff noise-end", "none"},
-            {"end.ogg cut10", "fails"},         {"end.ogg zeros", "fails"},        {"end.ogg noise", "fails"},
-            {"end.ogg zeros-end", "fails"},     {"end.ogg noise-end", "fails"},    {"end.mp4 cut10", "fails"},
-            {"end.mp4 cut50", "fails"},         {"end.mp4 cut99", "fails"},        {"end.mp4 short", "none"},
-            {"end.mp4 zeros-end", "fails"},     {"end.mp4 noise-end", "fails"},    {"end.mkv short", "none"},
-            {"end-bare.mp3 zeros-end", "none"}, {"end-bare.mp3 noise-end", "none"}};
-        QList<QStringList> encodes;
-        for (const auto& format : formats) {
-            const QStringList input = format.args.mid(0, format.args.indexOf("-shortest") > 0 ? 4 : 0);
-            encodes << input + QStringList{"-i", path(endSource())} + format.args.mid(input.size()) +
-                           QStringList{path(format.file)};
+            {"end.ogg zeros30", "fails"},      {"end.ogg zeros95", "fails"},
+            {"oggenc.ogg zeros30", "fails"},   {"oggenc.ogg zeros95", "fails"},
+            {"end.opus zeros30", "fails"},     {"end.opus zeros95", "fails"},
+            {"opusenc.opus zeros30", "fails"}, {"opusenc.opus zeros95", "fails"},
+            {"end.wv zeros30", "fails"},       {"end.wv zeros95", "fails"},
+            {"wavpack.wv zeros30", "fails"},   {"wavpack.wv zeros95", "fails"},
+            {"end.mp4 inside", "fails"},       {"end.mp4 boundary", "fails"},
+            {"end.mp4 short", "none"},         {"end.mkv short", "none"},
+            {"end.wv short", "none"},          {"gst.wav short", "none"},
+            {"end.w64 junk", "fails"},         {"gst-live.mka junk", "damaged"},
+            {"gst-live.webm junk", "damaged"}, {"end204.ts zeros95", EndOfData::Untold}};
+        const QString source = path(endSource());
+        const QVector<EndOfData::Writer> writers = endWriters();
+        QStringList commands;
+        QStringList wholes;
+        for (const EndOfData::Writer& writer : writers) {
+            const auto command = [&](QString text, const QString& file) {
+                return text.replace("%S", EndOfData::quoted(source)).replace("%O", EndOfData::quoted(path(file)));
+            };
+            commands << command(writer.command, writer.file);
+            if (!writer.pipe.isEmpty())
+                commands << command(writer.pipe, "") + " > " + EndOfData::quoted(path("into-pipe-" + writer.file));
+            wholes << path(writer.file);
         }
-        // Beside them: an RF64 WAV, a WavPack file, a sound track shorter than its video.
-        encodes << QStringList{"-i", path(endSource()), "-c:a", "pcm_s16le", "-rf64", "always", path("end.rf64.wav")}
-                << QStringList{"-i", path(endSource()), path("end.wv")}
-                << QStringList{"-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc=size=160x120:rate=25:duration=8",
-                               "-i",
-                               path(endSource()),
-                               "-c:a",
-                               "libvorbis",
-                               path("short-track.mkv")};
-        ffmpegSideBySide(encodes);
-        for (const auto& format : formats) {
-            const QString whole = path(format.file);
-            for (const auto& kind : kinds) {
-                const QString name = QString("%1-%2").arg(kind.kind, format.file);
-                QVERIFY(MediaKit::writeFile(path(name), endVariant(MediaKit::readAll(whole), kind.kind)));
-                addEndRow(QString::asprintf("%s, %s", format.name, kind.name), name,
-                          exceptions.value(QString("%1 %2").arg(format.file, kind.kind), kind.outcome));
+        // Beside them: an RF64 WAV, a sound track shorter than its video.
+        commands << QString("ffmpeg -nostdin -v error -y -i %1 -c:a pcm_s16le -rf64 always %2")
+                        .arg(EndOfData::quoted(source), EndOfData::quoted(path("end.rf64.wav")))
+                 << QString("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=8 -i %1 "
+                            "-c:a libvorbis %2")
+                        .arg(EndOfData::quoted(source), EndOfData::quoted(path("short-track.mkv")));
+        EndOfData::shellSideBySide(commands);
+        const QHash<QString, QVector<qint64>> packets = EndOfData::packetStartsOf(wholes);
+        // What is appended, each writer's in turn, and how a row names it.
+        const QPair<const char*, const char*> appended[] = {{"id3v1", "an ID3v1 tag appended"},
+                                                            {"id3v2", "an ID3v2 tag appended"},
+                                                            {"ape", "an APE tag appended"},
+                                                            {"lyrics", "Lyrics3 and ID3v1 tags appended"},
+                                                            {"junk", "3000 bytes of junk appended"}};
+        for (int i = 0; i < writers.size(); ++i) {
+            const EndOfData::Writer& writer = writers[i];
+            const QByteArray whole = MediaKit::readAll(path(writer.file));
+            QVERIFY2(!whole.isEmpty(), qPrintable(writer.name));
+            const QVector<qint64> starts = EndOfData::unitStarts(writer.unit, whole, packets.value(path(writer.file)));
+            const auto& tail = appended[i % std::size(appended)];
+            for (const EndOfData::FormName& form : EndOfData::Forms) {
+                if (form.form == Form::Piped && writer.pipe.isEmpty())
+                    continue;
+                const QString name = QString("%1-%2").arg(form.key, writer.file);
+                if (form.form == Form::Piped)
+                    QVERIFY2(QFile::rename(path("into-pipe-" + writer.file), path(name)), qPrintable(name));
+                else
+                    QVERIFY2(MediaKit::writeFile(path(name), EndOfData::formed(whole, form.form, starts,
+                                                                               endVariant(QByteArray(), tail.first))) &&
+                                 QFileInfo(path(name)).size() > 0,
+                             qPrintable(name));
+                const bool bAppended = form.form == Form::Appended;
+                const QString outcome =
+                    exceptions.value(QString("%1 %2").arg(writer.file, bAppended ? tail.first : form.key),
+                                     EndOfData::ruleOf(writer, form.form));
+                // An AIFF that declares no sound, which FFmpeg's demuxer refuses or reads as none: ffmpeg's into a
+                // pipe, which sox reads; libsndfile's, whose 16-bit samples from its sound chunk on ffmpeg reads bare.
+                addEndRow(QString("%1, %2%3")
+                              .arg(writer.name, bAppended ? tail.second : form.name,
+                                   outcome == EndOfData::Untold ? " (can not be told)" : ""),
+                          name, outcome == EndOfData::Untold ? "none" : outcome,
+                          name == "piped-end.aiff"             ? "sox"
+                          : writer.file == "parec-killed.aifc" ? "bare"
+                                                               : "ffprobe");
             }
         }
-        // FLAC written into a pipe declares no length.
-        const TestKit::ToolResult piped =
-            TestKit::runTool("ffmpeg", {"-v", "error", "-i", path(endSource()), "-f", "flac", "-"});
-        QCOMPARE(piped.exitCode, 0);
-        for (const char* kind : {"whole", "cut50", "short", "zeros-end", "id3v1", "junk"}) {
-            const QString name = QString("%1-piped.flac").arg(kind);
-            QVERIFY(MediaKit::writeFile(path(name), endVariant(piped.out, kind)));
-            addEndRow(QString::asprintf("FLAC without its length, %s", kind), name,
-                      (QString(kind) == "whole" || QString(kind) == "id3v1" || QString(kind) == "junk" ? "none"
-                       : QString(kind) == "zeros-end"                                                  ? "damaged"
-                                                                                                       : "cut"));
+        // A parser joins the few bytes of a frame begun to the whole frame before; more zeros than a transport stream's
+        // demuxer looks through for its sync, which then asks to be called again.
+        for (const char* file : {"end.ac3", "end.eac3"}) {
+            const QByteArray whole = MediaKit::readAll(path(file));
+            const QVector<qint64> starts = packets.value(path(file));
+            const qint64 frame = *std::lower_bound(starts.begin(), starts.end(), whole.size() / 2);
+            QVERIFY(MediaKit::writeFile(path(QString("begun-") + file), whole.left(int(frame) + 5)));
+            addEndRow(QString("%1, cut 5 bytes into a frame at 50 %").arg(file), QString("begun-") + file, "cut");
         }
+        QByteArray m2ts = MediaKit::readAll(path("end.m2ts"));
+        QVERIFY(MediaKit::writeFile(path("resync.m2ts"),
+                                    m2ts.replace(m2ts.size() * 3 / 10, 3 * 65536, QByteArray(3 * 65536, '\0'))));
+        addEndRow("M2TS video with AC-3, 192 KiB of zeros from 30 %", "resync.m2ts", "damaged", "ffmpeg");
         // A WAV written before its length was known declares a placeholder: nothing. Any other length is true, up to
-        // 4 GiB, and the file is cut short.
+        // 4 GiB, and the file is cut short: those a frame beside arecord's and GStreamer's too.
         const QByteArray wav = MediaKit::readAll(path("end16.wav"));
         const int data = wav.indexOf("data");
         QVERIFY(data > 0);
-        for (const quint32 size : {0x7FFFF000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFE000u, 0xA0000000u}) {
+        const quint32 trueSizes[] = {0x7FFFE000u, 0xA0000000u, 0x80000004u, 0x7FFEFFFCu, 0x7FFFFEFCu};
+        for (const quint32 size : {0x7FFFF000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFF00u, 0x7FFF0000u,
+                                   0x7FFFE000u, 0xA0000000u, 0x80000004u, 0x7FFEFFFCu, 0x7FFFFEFCu}) {
             QByteArray declaring = wav;
             qToLittleEndian<quint32>(size, declaring.data() + data + 4);
             qToLittleEndian<quint32>(size + quint32(data), declaring.data() + 4);
-            const bool bTrue = size == 0x7FFFE000u || size == 0xA0000000u;
+            const bool bTrue = std::find(std::begin(trueSizes), std::end(trueSizes), size) != std::end(trueSizes);
             for (const bool bCut : {false, true}) {
                 const QString name = QString("%1%2.wav").arg(bCut ? "cut-" : "").arg(size, 0, 16);
                 QVERIFY(MediaKit::writeFile(path(name), bCut ? declaring.left(wav.size() / 2 / 4 * 4) : declaring));
@@ -1234,7 +1312,26 @@ private slots:
         const QHash<QString, Reference> references = referencesOf(files);
         for (const EndRow& row : m_vecEndRows) {
             const Reference reference = references.value(path(row.file));
-            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << reference.frames;
+            qint64 frames = reference.frames;
+            if (row.oracle == "ffmpeg")
+                frames = qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2);
+            if (row.oracle == "bare") {
+                const QByteArray bytes = MediaKit::readAll(path(row.file));
+                // The sound chunk's header, its offset and block size before the samples.
+                const QString sound = QString::number(bytes.indexOf("SSND") + 16);
+                frames =
+                    TestKit::runTool("ffmpeg", {"-v", "error", "-f", "s16le", "-ar", "44100", "-ac", "2",
+                                                "-skip_initial_bytes", sound, "-i", path(row.file), "-f", "f32le", "-"})
+                        .out.size() /
+                    8;
+            }
+            if (row.oracle == "sox")
+                frames = QRegularExpression("Samples read:\\s+(\\d+)")
+                             .match(TestKit::runTool("sox", {path(row.file), "-n", "stat"}).err)
+                             .captured(1)
+                             .toLongLong() /
+                         2;
+            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << frames;
         }
     }
 

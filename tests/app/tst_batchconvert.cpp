@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -566,6 +567,8 @@ private slots:
             run -i music.wav whole-music.flac
             run -t 20 -i music.wav music.ogg
             run -i music.wav -map_metadata -1 -fflags +bitexact plain.wav
+            run -i music.wav -b:a 448k music.ac3
+            run -i music.wav -c:a aac music.ts
             for pid in $pids; do wait "$pid" || exit 1; done
         )sh";
         const TestKit::ToolResult made = TestKit::runTool("sh", {"-c", script, "sh", m_strIn});
@@ -599,6 +602,16 @@ private slots:
         const QByteArray wav = TestKit::readFile(in + "plain.wav");
         QCOMPARE(wav.indexOf("data"), 36);
         QVERIFY(TestKit::writeFile(in + "cut-music.wav", wav.left(wav.size() / 2 / 4 * 4)));
+        // The length arecord declares where it writes into a pipe; 64 KiB of zeros at 30 % of an AC-3 stream, whose
+        // decoder has codes of its own; an MPEG-TS file cut between two transport packets.
+        QByteArray recorded = wav;
+        qToLittleEndian<quint32>(0x80000024u, recorded.data() + 4);
+        qToLittleEndian<quint32>(0x80000000u, recorded.data() + 40);
+        QVERIFY(TestKit::writeFile(in + "recorded.wav", recorded));
+        QByteArray ac3 = TestKit::readFile(in + "music.ac3");
+        QVERIFY(TestKit::writeFile(in + "zeros.ac3", ac3.replace(ac3.size() * 3 / 10, 65536, QByteArray(65536, '\0'))));
+        const QByteArray ts = TestKit::readFile(in + "music.ts");
+        QVERIFY(TestKit::writeFile(in + "cut.ts", ts.left(ts.size() / 2 / 188 * 188)));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "hugerate.wav", 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "lowrate.wav", 999, 2));
         QVERIFY(TestKit::patchWavFormat(in + "short.wav", in + "channels.wav", 44100, 65));
@@ -1250,6 +1263,16 @@ private slots:
                                            << ""
                                            << "Converted with damaged parts skipped: %1\n"
                                            << true;
+        QTest::newRow("WAV recorded into a pipe") << "recorded.wav"
+                                                  << ""
+                                                  << "" << true;
+        QTest::newRow("AC-3 with zeros at 30 %") << "zeros.ac3"
+                                                 << ""
+                                                 << "Converted with damaged parts skipped: %1\n"
+                                                 << true;
+        QTest::newRow("MPEG-TS cut between two transport packets") << "cut.ts"
+                                                                   << ""
+                                                                   << "" << true;
     }
 
     void testDamagedSource()

@@ -1,6 +1,7 @@
 #include "ContainerCut.h"
 
 #include <QFile>
+#include <QtEndian>
 
 extern "C" {
 #include <libavutil/crc.h>
@@ -22,6 +23,9 @@ constexpr int MatroskaHeadBytes = 4096;
 constexpr quint32 EbmlHeaderId = 0x1A45DFA3;
 constexpr quint32 SegmentId = 0x18538067;
 constexpr quint32 ClusterId = 0x1F43B675;
+// A cluster's blocks: alone, or in a group with what belongs to it.
+constexpr quint32 SimpleBlockId = 0xA3;
+constexpr quint32 BlockGroupId = 0xA0;
 // An element's ID, up to 4 bytes, and its size, up to 8.
 constexpr int ElementHeaderBytes = 12;
 
@@ -104,7 +108,8 @@ bool readVint(const uchar* data, int size, int* at, bool bId, qint64* value)
     return true;
 }
 
-// The level-1 element of the segment that the file ends inside of is a cluster: its stated size runs past the end.
+// The level-1 element of the segment that the file ends inside of is a cluster: its stated size runs past the end; or,
+// in a cluster of unknown size as one written live has, a block whose stated size does.
 bool matroskaCutInCluster(QFile& file)
 {
     const qint64 fileSize = file.size();
@@ -132,11 +137,18 @@ bool matroskaCutInCluster(QFile& file)
         const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
         int length = 0;
         if (!readVint(bytes, header.size(), &length, true, &id) ||
-            !readVint(bytes, header.size(), &length, false, &size) || size < 0)
+            !readVint(bytes, header.size(), &length, false, &size))
+            return false;
+        // Into a cluster of unknown size: its elements, then the next cluster, or what follows the last.
+        if (id == ClusterId && size < 0) {
+            element += length;
+            continue;
+        }
+        if (size < 0)
             return false;
         const qint64 end = element + length + size;
         if (end > fileSize)
-            return id == ClusterId;
+            return id == ClusterId || id == SimpleBlockId || id == BlockGroupId;
         element = end;
     }
     return false;
@@ -150,6 +162,42 @@ constexpr struct
     int bytes;
     int syncAt;
 } TsPackets[] = {{188, 0}, {192, 4}, {204, 0}};
+
+// An FLV tag: its type (8 sound, 9 video, 18 script data) in the low five bits of a byte, the size of its data in 3
+// bytes, its time in 4 and a stream ID of 0 in 3; after its data, the size of the whole tag in 4.
+constexpr int FlvHeaderBytes = 9;
+constexpr int FlvTagHeaderBytes = 11;
+constexpr int FlvTagSizeBytes = 4;
+constexpr uchar FlvSoundTag = 8;
+constexpr uchar FlvVideoTag = 9;
+constexpr uchar FlvScriptTag = 18;
+
+// Tag by tag from the first, as far as they are tags: the one the file ends inside of is a sound tag.
+bool flvCutInSoundTag(QFile& file)
+{
+    const qint64 fileSize = file.size();
+    const QByteArray head = file.read(FlvHeaderBytes);
+    if (head.size() != FlvHeaderBytes || !head.startsWith("FLV"))
+        return false;
+    for (qint64 at = qFromBigEndian<quint32>(head.constData() + 5) + FlvTagSizeBytes; at < fileSize;) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray header = file.read(FlvTagHeaderBytes);
+        const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+        const uchar type = header.isEmpty() ? 0 : bytes[0] & 0x1F;
+        if (type != FlvSoundTag && type != FlvVideoTag && type != FlvScriptTag)
+            return false;
+        if (header.size() < FlvTagHeaderBytes)
+            return type == FlvSoundTag;
+        if (bytes[8] != 0 || bytes[9] != 0 || bytes[10] != 0)
+            return false;
+        const qint64 end = at + FlvTagHeaderBytes + (qint64(bytes[1]) << 16 | qint64(bytes[2]) << 8 | bytes[3]);
+        if (end > fileSize)
+            return type == FlvSoundTag;
+        at = end + FlvTagSizeBytes;
+    }
+    return false;
+}
 
 bool tsCutShort(QFile& file)
 {
@@ -187,8 +235,15 @@ bool oggEndsInsidePage(const QString& path)
 
 bool matroskaEndsInsideCluster(const QString& path)
 {
+    // Element by element, each a few bytes where it begins.
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && matroskaCutInCluster(file);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && matroskaCutInCluster(file);
+}
+
+bool flvEndsInsideSoundTag(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && flvCutInSoundTag(file);
 }
 
 bool mpegTsEndsInsidePacket(const QString& path)

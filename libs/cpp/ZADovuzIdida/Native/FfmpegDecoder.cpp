@@ -5,6 +5,7 @@
 #include "DenormalsOff.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
+#include "UnsizedAiff.h"
 #include "WaveDataChunk.h"
 
 #include <QFile>
@@ -48,13 +49,17 @@ constexpr qint64 ShortEndToleranceMs = 250;
 // Demuxers whose streams' lengths the file declares in its own structure: a data chunk, a stream header, a length
 // header, an index of the packets. Others tell a length by timestamps or the container's duration, which prove nothing
 // of the data.
-const char* const DeclaringDemuxers[] = {"wav", "w64", "aiff", "flac", "wv", "mp3", "mov,mp4,m4a,3gp,3g2,mj2"};
+const char* const DeclaringDemuxers[] = {"wav", "w64", "aiff", "au", "flac", "wv", "mp3", "mov,mp4,m4a,3gp,3g2,mj2"};
+// Of those, the demuxers of WAVE files, whose data chunks this reads itself.
+const char* const WaveDemuxers[] = {"wav", "w64"};
 // Demuxers whose index holds the packets of the file as the file lists them, by place and time.
 const char* const IndexingDemuxers[] = {"mov,mp4,m4a,3gp,3g2,mj2"};
 // Demuxers whose packets' timestamps only count the packets read: MPEG audio frames tell no position of their own.
 const char* const CountedPositions[] = {"mp3"};
 // Demuxers of bare streams, whose packets a parser cuts from the bytes wherever it finds a frame's header.
 const char* const BareStreams[] = {"mp3", "aac", "flac", "ac3", "eac3"};
+// Demuxers of containers whose payloads a parser cuts into frames wherever it finds a frame's header.
+const char* const ParsedContainers[] = {"mpegts"};
 // Where a range's first frame lies after its start, decoding enters this much earlier, then twice as much each time.
 constexpr qint64 RangeBackOffMs = 1000;
 
@@ -81,6 +86,13 @@ template <size_t N> bool demuxedBy(const AVFormatContext* format, const char* co
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
 
+// A codec's error about the data it was given, in whatever code the codec has for it (AC-3's are its own), rather than
+// a want of memory, a call out of turn, or a request to be called again.
+bool isDataError(int rc)
+{
+    return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM) && rc != AVERROR(EINVAL);
+}
+
 int64_t packetEnd(const AVPacket* packet) { return packet->pos >= 0 ? packet->pos + packet->size : -1; }
 
 uint64_t layoutMask(const AVChannelLayout& layout)
@@ -105,7 +117,17 @@ int FfmpegDecoder::open(const QString& path)
 
 int FfmpegDecoder::openFile()
 {
-    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), nullptr, nullptr);
+    // An AIFF whose header declares no sound is read as the bare samples that run from its sound chunk to its end.
+    const UnsizedAiff aiff = unsizedAiff(m_strPath);
+    AVDictionary* options = nullptr;
+    if (aiff.demuxer) {
+        av_dict_set_int(&options, "sample_rate", aiff.nSampleRate, 0);
+        av_dict_set(&options, "ch_layout", QByteArray::number(aiff.nChannels).append('C').constData(), 0);
+        av_dict_set_int(&options, "skip_initial_bytes", aiff.nDataOffset, 0);
+    }
+    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(),
+                                 aiff.demuxer ? av_find_input_format(aiff.demuxer) : nullptr, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         m_pFormat = nullptr;
         return rc;
@@ -139,7 +161,8 @@ int FfmpegDecoder::openFile()
         m_pFormat->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     m_bCountedPositions = demuxedBy(m_pFormat, CountedPositions);
-    m_trail.reset(m_pFormat->streams[m_nStream], demuxedBy(m_pFormat, BareStreams), avio_size(m_pFormat->pb));
+    m_trail.reset(m_pFormat->streams[m_nStream], demuxedBy(m_pFormat, ParsedContainers),
+                  demuxedBy(m_pFormat, BareStreams), avio_size(m_pFormat->pb));
     findDeclaredLength();
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
@@ -157,29 +180,29 @@ int FfmpegDecoder::openFile()
 
 void FfmpegDecoder::findDeclaredLength()
 {
+    if (!demuxedBy(m_pFormat, DeclaringDemuxers))
+        return;
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const AVCodecParameters* parameters = stream->codecpar;
     const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
     // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its encoder's
     // delay.
-    if (demuxedBy(m_pFormat, DeclaringDemuxers) &&
-        m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
+    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
         m_nDeclaredDuration =
             stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
         m_bLengthExact = bLossless;
     }
-    const bool bWave = std::strcmp(m_pFormat->iformat->name, "wav") == 0;
     if (!isPcm(parameters->codec_id) || parameters->block_align <= 0 || parameters->sample_rate <= 0)
         return;
-    // A WAV or AIFF file written before its length was known declares a placeholder.
+    // A WAV, AIFF or AU file written before its length was known declares a placeholder.
     if (m_nDeclaredDuration > 0 &&
         isPlaceholderSize(quint64(stream->duration) * quint64(parameters->block_align), parameters->block_align)) {
         m_nDeclaredDuration = -1;
         m_bLengthExact = false;
     }
-    // A WAV file cut short declares its length in a data chunk that reaches past its end, which FFmpeg does not take
-    // for the stream's.
-    if (m_nDeclaredDuration < 0 && bWave) {
+    // A WAV file cut short declares its length in a data chunk that reaches past its end, and a W64 file in its data
+    // chunk, neither of which FFmpeg takes for the stream's.
+    if (m_nDeclaredDuration < 0 && demuxedBy(m_pFormat, WaveDemuxers)) {
         const qint64 bytes = waveDataBytes(m_strPath, parameters->block_align);
         if (bytes > 0) {
             m_nDeclaredDuration = av_rescale_q(bytes / parameters->block_align, AVRational{1, parameters->sample_rate},
@@ -317,7 +340,8 @@ void FfmpegDecoder::judgeEnd()
         std::strcmp(demuxer, "mpegts") == 0 ? mpegTsEndsInsidePacket(m_strPath) : m_trail.brokenLast();
     if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
         (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath)) ||
-        (std::strcmp(demuxer, "matroska,webm") == 0 && matroskaEndsInsideCluster(m_strPath))) {
+        (std::strcmp(demuxer, "matroska,webm") == 0 && matroskaEndsInsideCluster(m_strPath)) ||
+        (std::strcmp(demuxer, "flv") == 0 && flvEndsInsideSoundTag(m_strPath))) {
         m_bCutShort = true;
         m_nDamagedPackets += std::max(trailing - (bBrokenLast ? 1 : 0), 0) + skipped;
         // The decoder concealed what the broken last packet lacks: that is the cut.
@@ -329,6 +353,9 @@ void FfmpegDecoder::judgeEnd()
     const qint64 end = dataEnd();
     const bool bShortOfLength = declared >= 0 && end >= 0 && end + endMargin() < declared;
     const bool bReachedLength = declared >= 0 && !bShortOfLength;
+    // The beginning of a frame where a stream ends that no position ties to the file's end, as a capture stopped
+    // between two transport packets leaves it: neither a cut nor damage, refused or concealed.
+    const bool bBegunLast = declared < 0 && m_trail.lastBegun() && !m_trail.lastAtFileEnd();
     // Bytes the demuxer skipped after the last frame: a tag or junk where the sound reached its length, else damage.
     if (!bReachedLength)
         m_nDamagedPackets += skipped;
@@ -340,10 +367,12 @@ void FfmpegDecoder::judgeEnd()
             return;
         if (trailing == 1 && m_trail.lastAtFileEnd() && m_trail.lastMayBeCut())
             m_bCutShort = true;
-        else if (declared >= 0 || m_trail.lastFramed())
+        else if ((declared >= 0 || m_trail.lastFramed()) && !(trailing == 1 && bBegunLast))
             m_nDamagedPackets += trailing;
         return;
     }
+    if (bBegunLast && m_bSentDecoded && m_bLastConcealed)
+        --m_nDamagedPackets;
     // Data that decoded to its end, but for what its last packet holds after its frames, before the length it
     // declares: cut short where the file ends with it, else lost to damage while the file goes on.
     if (bShortOfLength) {
@@ -626,7 +655,7 @@ int FfmpegDecoder::decodeMore()
             m_bDecoderDone = true;
             return 0;
         }
-        if (rc == AVERROR_INVALIDDATA) {
+        if (isDataError(rc)) {
             countDamaged(m_nClock);
             continue;
         }
@@ -657,7 +686,7 @@ int FfmpegDecoder::decodeMore()
         if (m_pPacket->stream_index == m_nStream) {
             m_nSentEnd = packetEnd(m_pPacket);
             m_bSentDecoded = false;
-            if (avcodec_send_packet(m_pCodec, m_pPacket) == AVERROR_INVALIDDATA)
+            if (isDataError(avcodec_send_packet(m_pCodec, m_pPacket)))
                 countDamaged(m_nClock);
         }
         av_packet_unref(m_pPacket);
@@ -756,7 +785,7 @@ int FfmpegDecoder::takeFed()
     m_bSentDecoded = false;
     const int rc = avcodec_send_packet(m_pCodec, packet);
     m_vecFeed[index].pPacket.reset();
-    if (rc == AVERROR_INVALIDDATA)
+    if (isDataError(rc))
         countDamaged(m_nClock);
     else if (rc < 0 && rc != AVERROR(EAGAIN))
         return rc;

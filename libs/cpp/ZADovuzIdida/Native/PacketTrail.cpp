@@ -107,11 +107,12 @@ bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < A
 
 } // namespace
 
-void PacketTrail::reset(const AVStream* stream, bool bParsed, qint64 fileSize)
+void PacketTrail::reset(const AVStream* stream, bool bParsed, bool bBare, qint64 fileSize)
 {
     *this = PacketTrail();
     m_pStream = stream;
-    m_bParsed = bParsed;
+    m_bParsed = bParsed || bBare;
+    m_bBare = bBare;
     m_nFileSize = fileSize;
 }
 
@@ -119,13 +120,14 @@ void PacketTrail::clear()
 {
     const AVStream* stream = m_pStream;
     const bool bParsed = m_bParsed;
+    const bool bBare = m_bBare;
     const qint64 fileSize = m_nFileSize;
-    reset(stream, bParsed, fileSize);
+    reset(stream, bParsed, bBare, fileSize);
 }
 
 bool PacketTrail::frameBegunAfterLast(const QString& path) const
 {
-    if (!m_bParsed || m_nLastEnd < 0 || m_nFileSize <= m_nLastEnd || m_nFileSize - m_nLastEnd > m_nLongestBytes)
+    if (!m_bBare || m_nLastEnd < 0 || m_nFileSize <= m_nLastEnd || m_nFileSize - m_nLastEnd > m_nLongestBytes)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(m_nLastEnd))
@@ -148,7 +150,8 @@ void PacketTrail::note(const AVPacket* packet)
     if (m_nLastBytes > m_nLongestBytes)
         m_nLongestBytes = m_nLastBytes;
     m_nLastBytes = packet->size;
-    m_nLastEnd = packet->pos >= 0 ? packet->pos + packet->size : -1;
+    // A parser's packets in a container lie where their payloads do, not where a packet's position tells.
+    m_nLastEnd = packet->pos >= 0 && (m_bBare || !m_bParsed) ? packet->pos + packet->size : -1;
     if (!m_bParsed) {
         // Read short of the size its container gives it: a demuxer that reads PCM in blocks of its own marks the
         // last one short wherever the data ends.
@@ -156,10 +159,15 @@ void PacketTrail::note(const AVPacket* packet)
         return;
     }
     // A bare stream's demuxer marks what it found after lost sync; only a frame's header tells a frame cut short.
-    const FrameStart frame = frameStart(m_pStream->codecpar, packet->data, packet->size);
-    m_bLastFramed = frame.bFrame;
+    const AVCodecParameters* codec = m_pStream->codecpar;
+    const FrameStart frame = frameStart(codec, packet->data, packet->size);
+    // What a parser joined to a whole frame: the beginning of the next, or else a tag or junk after the sound.
+    const int rest = frame.bFrame && frame.nLength > 0 ? packet->size - frame.nLength : 0;
+    const FrameStart next = rest > 0 ? frameStart(codec, packet->data + frame.nLength, rest) : FrameStart();
+    const bool bJoinedBegun = next.bFrame && (next.nLength == 0 || next.nLength > rest);
+    m_bLastFramed = frame.bFrame && (rest <= 0 || bJoinedBegun);
     m_nLastFrameBytes = frame.nLength;
-    m_bBrokenLast = frame.bFrame && frame.nLength > packet->size && m_bLastExact;
+    m_bBrokenLast = m_bBare && m_bLastExact && frame.bFrame && (frame.nLength > packet->size || bJoinedBegun);
     m_bLastExact = frame.bFrame && frame.nLength == packet->size;
 }
 
