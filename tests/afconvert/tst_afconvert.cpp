@@ -5,6 +5,7 @@
 #include "Tools.h"
 
 #include <QDataStream>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -107,8 +108,8 @@ private:
     QTemporaryDir m_dir;
     QString m_strTool;
     int m_nSpoolFolders = 0;
-    // The shell that makes the long inputs, from the start on.
-    QProcess m_prepare;
+    // The shell that makes the long inputs, from the start on; its jobs end with the suite.
+    TestKit::GroupProcess m_prepare;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -240,7 +241,7 @@ private:
         jobs << commandLine({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long-term.wav"), "synth",
                              "600", "pinknoise", "vol", "0.5"}) +
                     done("long-term");
-        m_prepare.start("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
+        m_prepare.startGroup("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
     }
 
     // Waits until the job that makes NAME has ended.
@@ -314,6 +315,38 @@ private slots:
             const double actual = stream["bit_rate"].toString().toDouble();
             QVERIFY2(std::fabs(actual - bitRate) <= 0.25 * bitRate, qPrintable(QString::number(actual)));
         }
+    }
+
+    void testNothingLeftBehind_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("ended") << false;
+        QTest::newRow("killed as its inputs are made") << true;
+    }
+
+    // The suite run for one function leaves no process behind, whether it ends or is killed outright, as a time limit
+    // kills it: nothing that making its long inputs started goes on.
+    void testNothingLeftBehind()
+    {
+        QFETCH(bool, killed);
+        // The child's temporary files, and the mark of every process it starts.
+        const QString temporary = path(QString("child-%1").arg(killed));
+        QVERIFY(QDir().mkpath(temporary));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"testGain"});
+        if (killed) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return QDirIterator(temporary, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories).hasNext(); },
+                120000));
+            child.kill();
+        }
+        QVERIFY(child.waitForFinished(600000));
+        const QString mark = "TMPDIR=" + temporary;
+        QVERIFY2(QTest::qWaitFor([&] { return TestKit::processesWithEnvironment(mark).isEmpty(); }, 5000),
+                 qPrintable(QString::number(TestKit::processesWithEnvironment(mark).size())));
     }
 
     // The gain moves the decoded level by as much.
