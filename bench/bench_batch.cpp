@@ -45,6 +45,7 @@ namespace {
 //   noise    white, pink or brown noise, mono or stereo, driven 6, 12 or 18 dB into clipping, 16-bit
 //   intro    the same noise after two seconds of it 50 dB down
 //   fadein   the same noise faded in over two seconds
+//   antiphase chords with noise, the right channel the left one inverted
 // VARIANT (0, 1, 2 ...) varies the notes, levels and tones within a kind; SECONDS a multiple of 4; music gets a fifth
 // of a second of silence first; OUT ends in .flac, .mp3, .ogg, .opus or .wav.
 const char* const Script = R"(set -e
@@ -119,6 +120,10 @@ intro() {
 fadein() {
   noise $t/n.wav
   sox $t/n.wav $1 fade t 2
+}
+antiphase() {
+  chords $t/c.wav
+  sox $t/c.wav $1 remix 1 1v-1 gain -n -$((v % 3))
 }
 $kind $t/x.wav
 case $kind in
@@ -560,6 +565,101 @@ void measure(const QString& title, const QVector<QString>& sources, int nAtOnce,
     std::fflush(stdout);
 }
 
+// One setting of the window's grid: rate, channels, bit rate and quality.
+struct GridSetting
+{
+    int rate;
+    int channels;
+    int bitRate;
+    int quality;
+};
+
+// The grid of normalized settings: every rate of the window, mono and stereo, at 128 kbit/s High and 256 kbit/s Low;
+// with bStereoOnly, the stereo ones.
+QVector<GridSetting> gridSettings(bool bStereoOnly)
+{
+    QVector<GridSetting> settings;
+    for (const int rate : ConversionSettings::sampleRates())
+        for (const int channels : ConversionSettings::channelCounts())
+            for (const auto& [bitRate, quality] : {std::pair<int, int>{128000, 127}, std::pair<int, int>{256000, 0}})
+                if (!bStereoOnly || channels == 2)
+                    settings << GridSetting{rate, channels, bitRate, quality};
+    return settings;
+}
+
+// The sources normalized at every setting of the grid, one run a setting: the results in the window, below and above
+// it, and the encodes each file took.
+void measureGrid(const QString& title, const QVector<QString>& sources, bool bStereoOnly)
+{
+    VUVararer::App* app = VUVararer::App::theApp();
+    const double limit = 20.0 * std::log10(ConversionSettings::normalization() / 100.0);
+    const QVector<qint64> seconds = wholeSeconds(sources);
+    int nFiles = 0, nEncodes = 0, nInWindow = 0, nBelow = 0, nFarBelow = 0, nAbove = 0, nEndedEarly = 0;
+    double lowest = 100.0, highest = -100.0, totalSeconds = 0.0;
+    QStringList misses;
+    app->setSettingsValue(ConversionSettings::KeyNormalizationActive, true);
+    for (const GridSetting& setting : gridSettings(bStereoOnly)) {
+        app->setSettingsValue(ConversionSettings::KeySampleRate, setting.rate);
+        app->setSettingsValue(ConversionSettings::KeyChanels, setting.channels);
+        app->setSettingsValue(ConversionSettings::KeyBitRate, setting.bitRate);
+        app->setSettingsValue(ConversionSettings::KeyQuality, setting.quality);
+        const RunResult run = timeRun(sources, seconds);
+        totalSeconds += run.timing.seconds;
+        nEndedEarly += run.nEndedEarly;
+        for (const std::vector<int>& counts : run.encodes)
+            for (const int n : counts) {
+                ++nFiles;
+                nEncodes += n;
+            }
+        const QString name = QString("%1 Hz %2 ch %3k q%4")
+                                 .arg(setting.rate)
+                                 .arg(setting.channels)
+                                 .arg(setting.bitRate / 1000)
+                                 .arg(setting.quality);
+        QList<QStringList> commands;
+        QStringList files;
+        for (const QFileInfo& info : QDir(run.folder).entryInfoList({"*.m4a"}, QDir::Files, QDir::Name)) {
+            commands << QStringList{"ffmpeg", "-hide_banner",
+                                    "-i",     info.filePath(),
+                                    "-af",    "astats=measure_perchannel=none:measure_overall=Peak_level",
+                                    "-f",     "null",
+                                    "-"};
+            files << info.completeBaseName();
+        }
+        QStringList errors;
+        Bench::timeTools(commands, QThread::idealThreadCount(), &errors);
+        const QRegularExpression peakLine("Peak level dB: (\\S+)");
+        for (int i = 0; i < errors.size(); ++i) {
+            const double peak = peakLine.match(errors[i]).captured(1).toDouble();
+            lowest = std::min(lowest, peak);
+            highest = std::max(highest, peak);
+            nAbove += peak > limit;
+            nBelow += peak < limit - 1.0;
+            nFarBelow += peak < limit - 2.0;
+            nInWindow += peak >= limit - 1.0 && peak <= limit;
+            if (peak > limit || peak < limit - 1.0)
+                misses << QString("%1, %2: %3").arg(name, files[i]).arg(peak, 0, 'f', 2);
+        }
+        QDir(run.folder).removeRecursively();
+    }
+    app->setSettingsValue(ConversionSettings::KeySampleRate, ConversionSettings::DefaultSampleRate);
+    app->setSettingsValue(ConversionSettings::KeyChanels, ConversionSettings::DefaultChannels);
+    app->setSettingsValue(ConversionSettings::KeyBitRate, ConversionSettings::DefaultBitRate);
+    app->setSettingsValue(ConversionSettings::KeyQuality, ConversionSettings::DefaultQuality);
+    const int nResults = nInWindow + nBelow + nAbove;
+    std::printf("\n%s: %d settings, %.1f s in all\n", qPrintable(title), gridSettings(bStereoOnly).size(),
+                totalSeconds);
+    std::printf("  %d of %d results in the window [%.2f, %.2f] (%.1f %%), %d below (%d more than 2 dB), %d above; "
+                "lowest %.2f, highest %.2f dBFS\n",
+                nInWindow, nResults, limit - 1.0, limit, 100.0 * nInWindow / std::max(nResults, 1), nBelow, nFarBelow,
+                nAbove, lowest, highest);
+    std::printf("  %.3f encodes per file and %.3f ended early\n", double(nEncodes) / std::max(nFiles, 1),
+                double(nEndedEarly) / std::max(nFiles, 1));
+    for (const QString& miss : misses)
+        std::printf("  outside: %s\n", qPrintable(miss));
+    std::fflush(stdout);
+}
+
 // Leaves out the libraries' diagnostic lines (the encoder's command lines).
 void dropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -753,6 +853,31 @@ QVector<QString> realLongMp3(const QString& folder)
 
 QVector<QString> realLongFlac(const QString& folder) { return realLong(folder, "flac", {"-c:a", "flac"}); }
 
+// Every fourth of the packages' tracks of 5 s or more, in Ogg Vorbis: 14 tracks.
+QVector<QString> gridMusic(const QString& folder)
+{
+    const QStringList tracks = packageTracks(MusicPackages, folder);
+    const QVector<qint64> seconds = wholeSeconds(QVector<QString>(tracks.begin(), tracks.end()));
+    QVector<QString> sources;
+    int nTracks = 0;
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (seconds[i] >= 5 && nTracks++ % 4 == 0) {
+            sources << QString("%1/%2 vorbis.ogg").arg(folder).arg(sources.size(), 3, 10, QChar('0'));
+            QFile::link(tracks[i], sources.last());
+        }
+    }
+    return sources;
+}
+
+// Eight music tracks of 60 s whose right channel is the left one inverted, 0 to 2 dB below full scale.
+QVector<TrackSpec> antiphaseBatch()
+{
+    QVector<TrackSpec> specs;
+    for (int i = 0; i < 8; ++i)
+        specs << TrackSpec{"antiphase", i, 60, i % 2 ? 48000 : 44100, "flac"};
+    return specs;
+}
+
 struct Batch
 {
     const char* name;
@@ -795,10 +920,26 @@ const Batch Batches[] = {
      realLongFlac, false, 0.0},
 };
 
+// Batches normalized over the window's grid of settings.
+struct GridBatch
+{
+    const char* name;
+    const char* title;
+    QVector<TrackSpec> (*specs)();
+    QVector<QString> (*real)(const QString& folder);
+    bool bStereoOnly;
+};
+
+const GridBatch GridBatches[] = {
+    {"grid", "real music over the grid: 14 of the packages' tracks", nullptr, gridMusic, false},
+    {"antiphase", "anti-phase pairs over the grid's stereo settings: 8 tracks of 60 s", antiphaseBatch, nullptr, true},
+};
+
 } // namespace
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
-// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac).
+// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac;
+// the grids, grid and antiphase, only when named).
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
@@ -827,6 +968,15 @@ int main(int argc, char** argv)
         const QVector<QString> sources = batch.specs ? makeTracks(folder, batch.specs()) : batch.real(folder);
         if (!sources.isEmpty())
             measure(batch.title, sources, nCores, repeats, dir.path(), batch.bQuality, batch.aimError);
+    }
+    for (const GridBatch& batch : GridBatches) {
+        if (!chosen.contains(batch.name))
+            continue;
+        const QString folder = dir.filePath(batch.name);
+        QDir().mkpath(folder);
+        const QVector<QString> sources = batch.specs ? makeTracks(folder, batch.specs()) : batch.real(folder);
+        for (int n = 0; n < repeats && !sources.isEmpty(); ++n)
+            measureGrid(batch.title, sources, batch.bStereoOnly);
     }
     std::printf("\npeak memory: run process %ld KiB, largest encoder process %ld KiB\n", peakKiB(RUSAGE_SELF),
                 peakKiB(RUSAGE_CHILDREN));
