@@ -553,6 +553,39 @@ private slots:
         }
     }
 
+    // An encode in parts that ends early tells what the parts up to the first that passed decoded, the same whether
+    // every part runs at once, or one at a time: a louder tone in every later part stops them, and counts for nothing.
+    void testStopTellsFirstPassed()
+    {
+        const QString input = path("stop-order.wav");
+        QStringList tones;
+        // Eight parts of 5 s: part 1 passes near its end, every later one at its start, louder.
+        // Each at its own level: sox mixes them unscaled.
+        tones << "-v"
+              << "1"
+              << "|sox -R -n -r 44100 -c 2 -b 16 -p synth 40 pinknoise vol 0.1";
+        tones << "-v"
+              << "1"
+              << "|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 1000 vol 0.5 pad 8.5";
+        for (int part = 2; part < 8; ++part)
+            tones << "-v"
+                  << "1"
+                  << QString("|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 700 vol 0.95 pad %1").arg(part * 5 + 0.5);
+        const TestKit::ToolResult made = TestKit::runTool("sox", QStringList{"-m"} + tones + QStringList{input});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const auto told = [&](const QStringList& extra) {
+            const TestKit::ToolResult result = TestKit::runTool(
+                m_strTool,
+                QStringList{input, "-o", path("stop-order.m4a"), "--stop-above", "-9", "--parts", "8"} + extra);
+            const int at = result.out.indexOf(DecodedPeak::kPassed);
+            return result.exitCode == DecodedPeak::kPassedExit && at >= 0 ? result.out.mid(at + 1).trimmed()
+                                                                          : result.err;
+        };
+        const QByteArray allAtOnce = told({});
+        QVERIFY2(allAtOnce.toFloat() > 0.35f && allAtOnce.toFloat() < 0.7f, allAtOnce.constData());
+        QCOMPARE(told({"--lend"}), allAtOnce);
+    }
+
     // Memory of an encode in parts does not grow with the input's length beyond the output's index.
     void testMemoryBounded()
     {
