@@ -34,21 +34,21 @@ QString decodedMd5(const QString& path)
     return md5.exitCode == 0 ? QString::fromLatin1(md5.out.trimmed()) : QString();
 }
 
-// The real encoder, its intermediate written louder than the run aims it, so that the first encode passes the limit;
-// notes each encode as its gain and the MD5 of its decoded samples.
+// The real encoder, its intermediate written louder than the run aims it by a factor, as when the encoder lifts the
+// peak more than the first aim allows for; notes each encode as its gain and the MD5 of its decoded samples.
 class NotedOutput : public GeneralOutput
 {
 public:
-    NotedOutput(const QString& target, QStringList* pNotes, std::mutex* pMutex)
-        : GeneralOutput(target, ConversionSettings::targetFormat()), m_pNotes(pNotes), m_pMutex(pMutex)
+    NotedOutput(const QString& target, float louder, QStringList* pNotes, std::mutex* pMutex)
+        : GeneralOutput(target, ConversionSettings::targetFormat()), m_fLouder(louder), m_pNotes(pNotes),
+          m_pMutex(pMutex)
     {
     }
 
     void write(float* data, qint64 count) override
     {
-        // 1.2 dB, as an encoder that lifts the peak more than the first aim allows for.
         for (qint64 i = 0; i < count; ++i)
-            data[i] *= 1.148f;
+            data[i] *= m_fLouder;
         GeneralOutput::write(data, count);
     }
 
@@ -63,15 +63,16 @@ protected:
     }
 
 private:
+    const float m_fLouder;
     QStringList* m_pNotes;
     std::mutex* m_pMutex;
 };
 
-// Notes the encodes of the files named noted.
+// Notes the encodes of the files named noted, whose intermediates it writes louder by a factor.
 class NotingWorker : public BatchWorker
 {
 public:
-    explicit NotingWorker(const QString& noted) : m_strNoted(noted) {}
+    NotingWorker(const QString& noted, float louder) : m_strNoted(noted), m_fLouder(louder) {}
     QStringList notes;
 
 protected:
@@ -79,12 +80,13 @@ protected:
     {
         if (QFileInfo(target).completeBaseName() != m_strNoted)
             return BatchWorker::createOutput(target);
-        return new NotedOutput(target, &notes, &m_mutex);
+        return new NotedOutput(target, m_fLouder, &notes, &m_mutex);
     }
     int encodeSlots() const override { return RunCores; }
 
 private:
     const QString m_strNoted;
+    const float m_fLouder;
     std::mutex m_mutex;
 };
 
@@ -124,11 +126,12 @@ private:
 
     QString input(const QString& name) const { return m_dir.filePath("in/" + name); }
 
-    // Runs sources with the stored settings; the notes of the encodes of the first, and its result's decoded MD5.
-    QStringList runNoted(const QStringList& sources, QString* pResult)
+    // Runs sources with the stored settings, the first one's intermediate louder by a factor; the notes of the
+    // encodes of the first, and its result.
+    QStringList runNoted(const QStringList& sources, QString* pResult, float louder)
     {
         const QString noted = QFileInfo(sources.first()).completeBaseName();
-        auto* pWorker = new NotingWorker(noted);
+        auto* pWorker = new NotingWorker(noted, louder);
         pWorker->setSettings(ConversionSettings::targetFormat());
         pWorker->setInputFiles(QVector<QString>(sources.begin(), sources.end()));
         BatchRun run(pWorker);
@@ -141,7 +144,7 @@ private:
             return {"the run did not end"};
         if (!errors.isEmpty())
             return {errors};
-        *pResult = decodedMd5(QDir(folder).filePath(noted + ".m4a"));
+        *pResult = QDir(folder).filePath(noted + ".m4a");
         return pWorker->notes;
     }
 
@@ -157,14 +160,16 @@ private slots:
         app->setSettingsValue(ConversionSettings::KeyFolderStructureActive, false);
         app->setSettingsValue(ConversionSettings::KeyCopyMetaTagsActive, false);
         // Side by side in one shell: a minute of music-like sound that sox writes into a pipe, whose header tells
-        // no length, and eleven short files of other kinds and containers.
+        // no length, and as an MP3, decoded in sections beside the first pass where cores are spare; eleven short
+        // files of other kinds and containers.
         const QString script = R"sh(
             cd "$1" || exit 1
             run() { "$@" & pids="$pids $!"; }
             s="sox -R -n -r 44100 -c 2"
             music() { echo "aevalsrc=0.5*sin(2*PI*220*t)*sin(PI*t/3)+0.3*sin(2*PI*$1*t)*(1+sin(PI*t))/2:s=44100:d=$2"; }
             run sh -c "$s -b 16 -t wav - synth 2 pluck 220 pluck 277 synth 2 pluck mix 330 synth 2 pinknoise mix \
-                gain -6 repeat 29 2>/dev/null | cat > piped.wav"
+                gain -6 repeat 29 2>/dev/null | cat > piped.wav && ffmpeg -v error -nostdin -i piped.wav -b:a 192k \
+                sections.mp3"
             run $s tone.flac synth 5 sine 440 gain -6
             run $s -b 16 brown.wav synth 8 brownnoise gain 6 fade t 2 gain -1
             run $s -b 16 white.wav synth 6 whitenoise gain -3
@@ -176,6 +181,16 @@ private slots:
             run ffmpeg -v error -nostdin -f lavfi -i "$(music 990 7)" -ac 2 -ar 48000 -b:a 128k music.opus
             run ffmpeg -v error -nostdin -f lavfi -i "anoisesrc=c=pink:a=0.5:d=6:seed=3" -ac 2 pink.wav
             run ffmpeg -v error -nostdin -f lavfi -i "$(music 440 5)" -ac 2 -ar 48000 music48.flac
+            # The window's kinds of material: music mastered into clipping, the same music with its right channel
+            # the left one inverted, brown noise driven into clipping and faded in, loud pink noise.
+            chords() {
+                $s -b 16 c.wav synth 2 pluck 220 pluck 277 synth 2 pluck mix 330 synth 2 pinknoise mix gain -8 \
+                    repeat 9 reverb 30 && sox c.wav master.wav gain 9 2>/dev/null &&
+                    sox c.wav antiphase.wav remix 1 1v-1 gain -n -1
+            }
+            run chords
+            run sh -c "$s -b 16 fadein.wav synth 20 brownnoise gain 18 fade t 2 2>/dev/null"
+            run sh -c "$s -b 16 loud.wav synth 20 pinknoise gain 12 2>/dev/null"
             for pid in $pids; do wait "$pid" || exit 1; done
         )sh";
         const TestKit::ToolResult made = TestKit::runTool("sh", {"-c", script, "sh", m_dir.filePath("in")});
@@ -183,27 +198,79 @@ private slots:
     }
 
     // Every encode of a file's search gives the same gain and decoded samples, and the result is the same, whether
-    // the file is converted alone, first of twelve files or beside twice as many busy loops as the run has cores.
+    // the file is converted alone, first of twelve files or beside 16 busy loops.
+    void testSameAnywhere_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("WAV written into a pipe") << "piped.wav";
+        QTest::newRow("MP3") << "sections.mp3";
+    }
+
     void testSameAnywhere()
     {
+        QFETCH(QString, source);
         VUVararer::App::theApp()->setSettingsValue(ConversionSettings::KeyNormalizationActive, true);
-        const QString target = input("piped.wav");
-        QString aloneResult;
-        const QStringList alone = runNoted({target}, &aloneResult);
-        // The first encode passes the limit and ends early: a search of more than one.
+        const QString target = input(source);
+        // 1.2 dB louder than aimed: the first encode passes the limit and ends early.
+        const float louder = 1.148f;
+        QString result;
+        const QStringList alone = runNoted({target}, &result, louder);
+        const QString aloneResult = decodedMd5(result);
         QVERIFY2(alone.size() >= 2 && alone.first().endsWith("ended") && !aloneResult.isEmpty(),
                  qPrintable(alone.join('\n')));
         QStringList among{target};
         for (const char* name : {"tone.flac", "brown.wav", "white.wav", "mono.flac", "chord.flac", "music.mp3",
                                  "music.ogg", "music.m4a", "music.opus", "pink.wav", "music48.flac"})
             among << input(name);
-        QString amongResult;
-        QCOMPARE(runNoted(among, &amongResult), alone);
-        QCOMPARE(amongResult, aloneResult);
+        QCOMPARE(runNoted(among, &result, louder), alone);
+        QCOMPARE(decodedMd5(result), aloneResult);
         const BusyCores busy(4 * RunCores);
-        QString busyResult;
-        QCOMPARE(runNoted({target}, &busyResult), alone);
-        QCOMPARE(busyResult, aloneResult);
+        QCOMPARE(runNoted({target}, &result, louder), alone);
+        QCOMPARE(decodedMd5(result), aloneResult);
+    }
+
+    void cleanup()
+    {
+        VUVararer::App* app = VUVararer::App::theApp();
+        app->setSettingsValue(ConversionSettings::KeySampleRate, ConversionSettings::DefaultSampleRate);
+        app->setSettingsValue(ConversionSettings::KeyChanels, ConversionSettings::DefaultChannels);
+        app->setSettingsValue(ConversionSettings::KeyBitRate, ConversionSettings::DefaultBitRate);
+        app->setSettingsValue(ConversionSettings::KeyQuality, ConversionSettings::DefaultQuality);
+    }
+
+    void testPeakWindow_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bitRate");
+        QTest::addColumn<int>("quality");
+        for (const char* source : {"master.wav", "antiphase.wav", "fadein.wav", "loud.wav"})
+            for (const int rate : {48000, 44100, 22050, 96000, 11025})
+                for (const int channels : {1, 2})
+                    for (const auto& [bitRate, quality] : {std::pair<int, int>{128000, 127}, {256000, 0}})
+                        QTest::addRow("%s %d Hz %d ch %dk q%d", source, rate, channels, bitRate / 1000, quality)
+                            << QString(source) << rate << channels << bitRate << quality;
+    }
+
+    // Normalized to full scale, the result decodes within [-1, 0] dBFS.
+    void testPeakWindow()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bitRate);
+        QFETCH(int, quality);
+        VUVararer::App* app = VUVararer::App::theApp();
+        app->setSettingsValue(ConversionSettings::KeyNormalizationActive, true);
+        app->setSettingsValue(ConversionSettings::KeySampleRate, rate);
+        app->setSettingsValue(ConversionSettings::KeyChanels, channels);
+        app->setSettingsValue(ConversionSettings::KeyBitRate, bitRate);
+        app->setSettingsValue(ConversionSettings::KeyQuality, quality);
+        QString result;
+        const QStringList notes = runNoted({input(source)}, &result, 1.0f);
+        const double peak = TestKit::decodedLevel(result, "Peak");
+        QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak) + "\n" + notes.join('\n')));
     }
 };
 
