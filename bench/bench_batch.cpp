@@ -846,6 +846,18 @@ QVector<QString> realLong(const QString& folder, const QString& extension, const
     return {output};
 }
 
+// One real track of 3 min or more alone: the first such of the packages.
+QVector<QString> realLone(const QString& folder)
+{
+    const QStringList tracks = packageTracks(MusicPackages, folder);
+    const QVector<qint64> seconds = wholeSeconds(QVector<QString>(tracks.begin(), tracks.end()));
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (seconds[i] >= 180)
+            return {tracks[i]};
+    }
+    return {};
+}
+
 QVector<QString> realLongMp3(const QString& folder)
 {
     return realLong(folder, "mp3", {"-c:a", "libmp3lame", "-b:a", "192k"});
@@ -914,6 +926,8 @@ const Batch Batches[] = {
      "real music: the packages' tracks of 5 s to 10 min in Ogg Vorbis, every third also in Opus, MP3 or "
      "AAC",
      nullptr, realMusicBatch, false, 0.0},
+    {"reallone", "reallone", "one real track of 3 min or more alone, against one ffmpeg encode", nullptr, realLone,
+     false, 0.0},
     {"longmp3", "longmp3", "one recording of 60 min of real music as MP3, against one ffmpeg encode", nullptr,
      realLongMp3, false, 0.0},
     {"longflac", "longflac", "one recording of 60 min of real music as FLAC, against one ffmpeg encode", nullptr,
@@ -938,7 +952,8 @@ const GridBatch GridBatches[] = {
 } // namespace
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
-// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac;
+// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, reallone, longmp3,
+// longflac;
 // the grids, grid and antiphase, only when named).
 int main(int argc, char** argv)
 {

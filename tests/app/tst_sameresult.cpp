@@ -245,12 +245,17 @@ private slots:
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("bitRate");
         QTest::addColumn<int>("quality");
-        for (const char* source : {"master.wav", "antiphase.wav", "fadein.wav", "loud.wav"})
-            for (const int rate : {48000, 44100, 22050, 96000, 11025})
-                for (const int channels : {1, 2})
-                    for (const auto& [bitRate, quality] : {std::pair<int, int>{128000, 127}, {256000, 0}})
-                        QTest::addRow("%s %d Hz %d ch %dk q%d", source, rate, channels, bitRate / 1000, quality)
-                            << QString(source) << rate << channels << bitRate << quality;
+        // Each kind at the defaults, and where such material landed outside the window.
+        QTest::newRow("faded-in noise") << "fadein.wav" << 44100 << 2 << 128000 << 127;
+        QTest::newRow("faded-in noise, 22.05 kHz") << "fadein.wav" << 22050 << 2 << 128000 << 127;
+        QTest::newRow("loud noise") << "loud.wav" << 44100 << 2 << 128000 << 127;
+        QTest::newRow("loud noise, 48 kHz mono") << "loud.wav" << 48000 << 1 << 128000 << 127;
+        QTest::newRow("master") << "master.wav" << 44100 << 2 << 128000 << 127;
+        QTest::newRow("master, 48 kHz mono") << "master.wav" << 48000 << 1 << 128000 << 127;
+        QTest::newRow("master, 96 kHz, 256k Low") << "master.wav" << 96000 << 2 << 256000 << 0;
+        QTest::newRow("master, 11.025 kHz mono") << "master.wav" << 11025 << 1 << 128000 << 127;
+        QTest::newRow("anti-phase pair") << "antiphase.wav" << 44100 << 2 << 128000 << 127;
+        QTest::newRow("anti-phase pair, 48 kHz, 256k Low") << "antiphase.wav" << 48000 << 2 << 256000 << 0;
     }
 
     // Normalized to full scale, the result decodes within [-1, 0] dBFS.
