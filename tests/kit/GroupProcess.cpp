@@ -8,7 +8,12 @@ namespace TestKit {
 
 GroupProcess::GroupProcess(QObject* parent) : QProcess(parent), m_nParentPid(getpid()) {}
 
-GroupProcess::~GroupProcess() { endGroup(); }
+GroupProcess::~GroupProcess()
+{
+    // A program that has ended may have left a daemon of its own on purpose, as a drive's.
+    if (state() != QProcess::NotRunning)
+        endGroup();
+}
 
 void GroupProcess::startGroup(const QString& program, const QStringList& arguments)
 {

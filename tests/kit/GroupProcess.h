@@ -1,7 +1,7 @@
 #pragma once
-// A QProcess whose program leads a process group of its own: the whole group is killed when the object goes, and
-// the program is sent SIGTERM when the thread that started it ends, however the suite ends (a shell that starts jobs
-// kills its group on that signal: AfconvertKit::kJobsScript).
+// A QProcess whose program leads a process group of its own: the whole group is killed when the object goes while the
+// program runs, and the program is sent SIGTERM when the thread that started it ends, however the suite ends (a shell
+// that starts jobs kills its group on that signal: AfconvertKit::kJobsScript).
 
 #include <QProcess>
 
