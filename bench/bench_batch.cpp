@@ -9,6 +9,7 @@
 #include <core/GeneralOutput.h>
 
 #include <VUVararer/App.h>
+#include <ZADovuzIdida/NativeAudioTools.h>
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ namespace {
 //   noise    white, pink or brown noise, mono or stereo, driven 6, 12 or 18 dB into clipping, 16-bit
 //   intro    the same noise after two seconds of it 50 dB down
 //   fadein   the same noise faded in over two seconds
+//   antiphase chords with noise, the right channel the left one inverted
 // VARIANT (0, 1, 2 ...) varies the notes, levels and tones within a kind; SECONDS a multiple of 4; music gets a fifth
 // of a second of silence first; OUT ends in .flac, .mp3, .ogg, .opus or .wav.
 const char* const Script = R"(set -e
@@ -120,6 +122,10 @@ fadein() {
   noise $t/n.wav
   sox $t/n.wav $1 fade t 2
 }
+antiphase() {
+  chords $t/c.wav
+  sox $t/c.wav $1 remix 1 1v-1 gain -n -$((v % 3))
+}
 $kind $t/x.wav
 case $kind in
   tone) sox $t/x.wav -b 16 "$out"; exit ;;
@@ -182,6 +188,12 @@ struct EncodeCounts
     std::mutex mutex;
     QHash<QString, int> counts;
     int nEndedEarly = 0;
+    // With bFirstPeaks, the decoded peak in dBFS of each file's first encode that ran to its end, and whether that
+    // was the file's first encode.
+    bool bFirstPeaks = false;
+    QHash<QString, std::pair<double, bool>> firstPeaks;
+    // Also with bFirstPeaks: each file's encodes as "gain: decoded peak", in dB, or "gain: ended".
+    QHash<QString, QStringList> searches;
 };
 
 // Counts its encodes; its intermediate is written louder than the run aims it by a factor, as when the encoder adds
@@ -206,8 +218,17 @@ protected:
     bool encode(const QString& input, const QString& output, float gain, QString* pReason) override
     {
         const bool bEncoded = GeneralOutput::encode(input, output, gain, pReason);
+        const double peak =
+            bEncoded && m_pCounts->bFirstPeaks ? 20.0 * std::log10(ZADovuzIdida::NativeAudioTools::peak(output)) : 0.0;
         std::lock_guard<std::mutex> lock(m_pCounts->mutex);
+        const bool bFirst = ++m_nEncodes == 1;
         ++(bEncoded ? m_pCounts->counts[m_strTarget] : m_pCounts->nEndedEarly);
+        if (bEncoded && m_pCounts->bFirstPeaks && !m_pCounts->firstPeaks.contains(m_strTarget))
+            m_pCounts->firstPeaks[m_strTarget] = {peak, bFirst};
+        if (m_pCounts->bFirstPeaks)
+            m_pCounts->searches[m_strTarget] << QString("%1: %2")
+                                                    .arg(20.0 * std::log10(gain), 0, 'f', 2)
+                                                    .arg(bEncoded ? QString::number(peak, 'f', 2) : QString("ended"));
         return bEncoded;
     }
 
@@ -215,6 +236,7 @@ private:
     QString m_strTarget;
     EncodeCounts* m_pCounts;
     float m_fAimError;
+    int m_nEncodes = 0;
 };
 
 class CountingWorker : public BatchWorker
@@ -316,6 +338,10 @@ struct RunResult
     QMap<QString, std::vector<int>> encodes;
     int nEndedEarly = 0;
     int nErrorLines = 0;
+    // With bFirstPeaks: the decoded peak of each file's first whole encode, and whether it was its first encode.
+    QList<std::pair<double, bool>> firstPeaks;
+    // With bFirstPeaks: the encodes of each file searched more than once.
+    QStringList searches;
 };
 
 // Whole seconds of each source as ffprobe tells them, as the window's list knows them; 0 for a file it can not read.
@@ -335,9 +361,11 @@ QVector<qint64> wholeSeconds(const QVector<QString>& sources)
 
 // One run of the sources with the stored settings, the durations given as the window gives them; a normalized
 // run's intermediates aimError dB louder than aimed.
-RunResult timeRun(const QVector<QString>& sources, const QVector<qint64>& seconds, double aimError = 0.0)
+RunResult timeRun(const QVector<QString>& sources, const QVector<qint64>& seconds, double aimError = 0.0,
+                  bool bFirstPeaks = false)
 {
     EncodeCounts counts;
+    counts.bFirstPeaks = bFirstPeaks;
     const bool bNormalized = ConversionSettings::normalizationActive();
     BatchRun run(new CountingWorker(&counts, bNormalized ? float(std::pow(10.0, aimError / 20.0)) : 1.0f));
     run.worker()->setSettings(ConversionSettings::targetFormat());
@@ -358,6 +386,11 @@ RunResult timeRun(const QVector<QString>& sources, const QVector<qint64>& second
     for (auto it = counts.counts.cbegin(); it != counts.counts.cend(); ++it)
         result.encodes[kindOf(it.key())].push_back(it.value());
     result.nEndedEarly = counts.nEndedEarly;
+    result.firstPeaks = counts.firstPeaks.values();
+    for (auto it = counts.searches.cbegin(); it != counts.searches.cend(); ++it)
+        if (it.value().size() > 1)
+            result.searches << QFileInfo(it.key()).completeBaseName() + ": " + it.value().join(", ");
+    result.searches.sort();
     return result;
 }
 
@@ -560,6 +593,128 @@ void measure(const QString& title, const QVector<QString>& sources, int nAtOnce,
     std::fflush(stdout);
 }
 
+// One setting of the window's grid: rate, channels, bit rate and quality.
+struct GridSetting
+{
+    int rate;
+    int channels;
+    int bitRate;
+    int quality;
+};
+
+// Which settings of the grid a batch takes.
+enum class GridPart { All, Stereo, Defaults };
+
+// The grid of normalized settings: every rate of the window, mono and stereo, at 128 kbit/s High and 256 kbit/s Low;
+// or its stereo ones; or the defaults alone.
+QVector<GridSetting> gridSettings(GridPart part)
+{
+    if (part == GridPart::Defaults)
+        return {GridSetting{ConversionSettings::DefaultSampleRate, ConversionSettings::DefaultChannels,
+                            ConversionSettings::DefaultBitRate, ConversionSettings::DefaultQuality}};
+    QVector<GridSetting> settings;
+    for (const int rate : ConversionSettings::sampleRates())
+        for (const int channels : ConversionSettings::channelCounts())
+            for (const auto& [bitRate, quality] : {std::pair<int, int>{128000, 127}, std::pair<int, int>{256000, 0}})
+                if (part == GridPart::All || channels == 2)
+                    settings << GridSetting{rate, channels, bitRate, quality};
+    return settings;
+}
+
+// The sources normalized at every setting of the grid, one run a setting: the results in the window, below and above
+// it, and the encodes each file took.
+void measureGrid(const QString& title, const QVector<QString>& sources, GridPart part)
+{
+    VUVararer::App* app = VUVararer::App::theApp();
+    const double limit = 20.0 * std::log10(ConversionSettings::normalization() / 100.0);
+    const QVector<qint64> seconds = wholeSeconds(sources);
+    int nFiles = 0, nEncodes = 0, nInWindow = 0, nBelow = 0, nFarBelow = 0, nAbove = 0, nEndedEarly = 0;
+    double lowest = 100.0, highest = -100.0, totalSeconds = 0.0;
+    QStringList misses;
+    QList<std::pair<double, bool>> firstPeaks;
+    QStringList searches;
+    app->setSettingsValue(ConversionSettings::KeyNormalizationActive, true);
+    for (const GridSetting& setting : gridSettings(part)) {
+        app->setSettingsValue(ConversionSettings::KeySampleRate, setting.rate);
+        app->setSettingsValue(ConversionSettings::KeyChanels, setting.channels);
+        app->setSettingsValue(ConversionSettings::KeyBitRate, setting.bitRate);
+        app->setSettingsValue(ConversionSettings::KeyQuality, setting.quality);
+        const RunResult run = timeRun(sources, seconds, 0.0, true);
+        totalSeconds += run.timing.seconds;
+        firstPeaks += run.firstPeaks;
+        searches += run.searches;
+        nEndedEarly += run.nEndedEarly;
+        for (const std::vector<int>& counts : run.encodes)
+            for (const int n : counts) {
+                ++nFiles;
+                nEncodes += n;
+            }
+        const QString name = QString("%1 Hz %2 ch %3k q%4")
+                                 .arg(setting.rate)
+                                 .arg(setting.channels)
+                                 .arg(setting.bitRate / 1000)
+                                 .arg(setting.quality);
+        QList<QStringList> commands;
+        QStringList files;
+        for (const QFileInfo& info : QDir(run.folder).entryInfoList({"*.m4a"}, QDir::Files, QDir::Name)) {
+            commands << QStringList{"ffmpeg", "-hide_banner",
+                                    "-i",     info.filePath(),
+                                    "-af",    "astats=measure_perchannel=none:measure_overall=Peak_level",
+                                    "-f",     "null",
+                                    "-"};
+            files << info.completeBaseName();
+        }
+        QStringList errors;
+        Bench::timeTools(commands, QThread::idealThreadCount(), &errors);
+        const QRegularExpression peakLine("Peak level dB: (\\S+)");
+        for (int i = 0; i < errors.size(); ++i) {
+            const double peak = peakLine.match(errors[i]).captured(1).toDouble();
+            lowest = std::min(lowest, peak);
+            highest = std::max(highest, peak);
+            nAbove += peak > limit;
+            nBelow += peak < limit - 1.0;
+            nFarBelow += peak < limit - 2.0;
+            nInWindow += peak >= limit - 1.0 && peak <= limit;
+            if (peak > limit || peak < limit - 1.0)
+                misses << QString("%1, %2: %3").arg(name, files[i]).arg(peak, 0, 'f', 2);
+        }
+        QDir(run.folder).removeRecursively();
+    }
+    app->setSettingsValue(ConversionSettings::KeySampleRate, ConversionSettings::DefaultSampleRate);
+    app->setSettingsValue(ConversionSettings::KeyChanels, ConversionSettings::DefaultChannels);
+    app->setSettingsValue(ConversionSettings::KeyBitRate, ConversionSettings::DefaultBitRate);
+    app->setSettingsValue(ConversionSettings::KeyQuality, ConversionSettings::DefaultQuality);
+    const int nResults = nInWindow + nBelow + nAbove;
+    std::printf("\n%s: %d settings, %.1f s in all\n", qPrintable(title), gridSettings(part).size(), totalSeconds);
+    std::printf("  %d of %d results in the window [%.2f, %.2f] (%.1f %%), %d below (%d more than 2 dB), %d above; "
+                "lowest %.2f, highest %.2f dBFS\n",
+                nInWindow, nResults, limit - 1.0, limit, 100.0 * nInWindow / std::max(nResults, 1), nBelow, nFarBelow,
+                nAbove, lowest, highest);
+    std::printf("  %.3f encodes per file and %.3f ended early\n", double(nEncodes) / std::max(nFiles, 1),
+                double(nEndedEarly) / std::max(nFiles, 1));
+    // Where the first encodes land, those after an early end aside: how far the first aim misses.
+    std::vector<double> first;
+    for (const auto& [peak, bFirst] : firstPeaks)
+        if (bFirst)
+            first.push_back(peak);
+    std::sort(first.begin(), first.end());
+    if (!first.empty()) {
+        const auto at = [&first](double share) { return first[size_t(share * double(first.size() - 1))]; };
+        const long nAboveFirst = std::count_if(first.begin(), first.end(), [limit](double p) { return p > limit; });
+        const long nBelowFirst =
+            std::count_if(first.begin(), first.end(), [limit](double p) { return p < limit - 1.0; });
+        std::printf("  first encodes run whole: %zu, %ld above, %ld below the window; decoded peaks at 10, 25, 50, "
+                    "75, 90 %%: %.2f %.2f %.2f %.2f %.2f dBFS\n",
+                    first.size(), nAboveFirst, nBelowFirst, at(0.1), at(0.25), at(0.5), at(0.75), at(0.9));
+    }
+    for (const QString& miss : misses)
+        std::printf("  outside: %s\n", qPrintable(miss));
+    if (part == GridPart::Defaults)
+        for (const QString& search : searches)
+            std::printf("  searched: %s\n", qPrintable(search));
+    std::fflush(stdout);
+}
+
 // Leaves out the libraries' diagnostic lines (the encoder's command lines).
 void dropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -746,12 +901,49 @@ QVector<QString> realLong(const QString& folder, const QString& extension, const
     return {output};
 }
 
+// One real track of 3 min or more alone: the first such of the packages.
+QVector<QString> realLone(const QString& folder)
+{
+    const QStringList tracks = packageTracks(MusicPackages, folder);
+    const QVector<qint64> seconds = wholeSeconds(QVector<QString>(tracks.begin(), tracks.end()));
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (seconds[i] >= 180)
+            return {tracks[i]};
+    }
+    return {};
+}
+
 QVector<QString> realLongMp3(const QString& folder)
 {
     return realLong(folder, "mp3", {"-c:a", "libmp3lame", "-b:a", "192k"});
 }
 
 QVector<QString> realLongFlac(const QString& folder) { return realLong(folder, "flac", {"-c:a", "flac"}); }
+
+// Every fourth of the packages' tracks of 5 s or more, in Ogg Vorbis: 14 tracks.
+QVector<QString> gridMusic(const QString& folder)
+{
+    const QStringList tracks = packageTracks(MusicPackages, folder);
+    const QVector<qint64> seconds = wholeSeconds(QVector<QString>(tracks.begin(), tracks.end()));
+    QVector<QString> sources;
+    int nTracks = 0;
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (seconds[i] >= 5 && nTracks++ % 4 == 0) {
+            sources << QString("%1/%2 vorbis.ogg").arg(folder).arg(sources.size(), 3, 10, QChar('0'));
+            QFile::link(tracks[i], sources.last());
+        }
+    }
+    return sources;
+}
+
+// Eight music tracks of 60 s whose right channel is the left one inverted, 0 to 2 dB below full scale.
+QVector<TrackSpec> antiphaseBatch()
+{
+    QVector<TrackSpec> specs;
+    for (int i = 0; i < 8; ++i)
+        specs << TrackSpec{"antiphase", i, 60, i % 2 ? 48000 : 44100, "flac"};
+    return specs;
+}
 
 struct Batch
 {
@@ -789,16 +981,38 @@ const Batch Batches[] = {
      "real music: the packages' tracks of 5 s to 10 min in Ogg Vorbis, every third also in Opus, MP3 or "
      "AAC",
      nullptr, realMusicBatch, false, 0.0},
+    {"reallone", "reallone", "one real track of 3 min or more alone, against one ffmpeg encode", nullptr, realLone,
+     false, 0.0},
     {"longmp3", "longmp3", "one recording of 60 min of real music as MP3, against one ffmpeg encode", nullptr,
      realLongMp3, false, 0.0},
     {"longflac", "longflac", "one recording of 60 min of real music as FLAC, against one ffmpeg encode", nullptr,
      realLongFlac, false, 0.0},
 };
 
+// Batches normalized over the window's grid of settings.
+struct GridBatch
+{
+    const char* name;
+    const char* title;
+    QVector<TrackSpec> (*specs)();
+    QVector<QString> (*real)(const QString& folder);
+    GridPart part;
+};
+
+const GridBatch GridBatches[] = {
+    {"grid", "real music over the grid: 14 of the packages' tracks", nullptr, gridMusic, GridPart::All},
+    {"antiphase", "anti-phase pairs over the grid's stereo settings: 8 tracks of 60 s", antiphaseBatch, nullptr,
+     GridPart::Stereo},
+    {"realaims", "real's 72 files at the defaults: where the first encodes land", nullptr, realMusicBatch,
+     GridPart::Defaults},
+};
+
 } // namespace
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
-// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, longmp3, longflac).
+// music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, reallone, longmp3,
+// longflac;
+// the grids, grid and antiphase, only when named).
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
@@ -827,6 +1041,15 @@ int main(int argc, char** argv)
         const QVector<QString> sources = batch.specs ? makeTracks(folder, batch.specs()) : batch.real(folder);
         if (!sources.isEmpty())
             measure(batch.title, sources, nCores, repeats, dir.path(), batch.bQuality, batch.aimError);
+    }
+    for (const GridBatch& batch : GridBatches) {
+        if (!chosen.contains(batch.name))
+            continue;
+        const QString folder = dir.filePath(batch.name);
+        QDir().mkpath(folder);
+        const QVector<QString> sources = batch.specs ? makeTracks(folder, batch.specs()) : batch.real(folder);
+        for (int n = 0; n < repeats && !sources.isEmpty(); ++n)
+            measureGrid(batch.title, sources, batch.part);
     }
     std::printf("\npeak memory: run process %ld KiB, largest encoder process %ld KiB\n", peakKiB(RUSAGE_SELF),
                 peakKiB(RUSAGE_CHILDREN));

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Parts of 32 lead-ins (47 s at 44.1 kHz), run one after another on the file's own core, cost at most 4 % more for
-// their lead-ins and the frames that end them.
+// Parts run one after another on the file's own core while every core is taken: those of 16 lead-ins (24 s at
+// 44.1 kHz) cost at most 7 % more for their lead-ins and the frames that end them, those of 32 at most 4 %.
+constexpr long long PartLeads = 16;
 constexpr long long LongPartLeads = 32;
 
 } // namespace
@@ -25,15 +26,14 @@ int CoreBudget::encodeParts(long long frames, int sampleRate, long bitRate, int 
     if (m_nCores <= 1)
         return 1;
     const int nMost = std::min(2 * m_nCores, EncodeParts::kMaxParts);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // Its own core, those spare, and when no file waits, those lent to other encodes, due back as their parts end.
-    const int nUsable = 1 + spareCores() + (m_nWaiting == 0 ? m_nLent : 0);
-    // A part for each, as more cost lead-ins and take a second round; a long file in long parts, so that cores
+    // A part for each core, as more cost lead-ins and take a second round; a long file in long parts, so that cores
     // that free up while it runs can take those still to come.
     const SplitPolicy::LeadIn lead = SplitPolicy::leadIn(sampleRate, bitRate, channels);
-    const long long nLong = frames / (LongPartLeads * std::max(lead.frames, 1LL) * SplitPolicy::kFrameSamples);
+    const long long leadSamples = std::max(lead.frames, 1LL) * SplitPolicy::kFrameSamples;
+    const long long nShort = std::min<long long>(frames / (PartLeads * leadSamples), m_nCores);
+    const long long nLong = frames / (LongPartLeads * leadSamples);
     const int nCut = SplitPolicy::mostParts(frames, sampleRate, bitRate, channels);
-    return int(std::clamp<long long>(std::max<long long>(nUsable, nLong), 1, std::min(nMost, nCut)));
+    return int(std::clamp<long long>(std::max(nShort, nLong), 1, std::min(nMost, nCut)));
 }
 
 bool CoreBudget::tryTake()

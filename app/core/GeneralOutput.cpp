@@ -183,6 +183,10 @@ bool GeneralOutput::encodeStep(const QString& result)
 {
     QString reason;
     QString kept;
+    // Every encode of the file is cut alike, so that its peaks compare like with like.
+    if (m_pCores)
+        m_nParts = m_pCores->encodeParts(m_nWritten / std::max(m_format.channels, 1), m_format.sampleRate, m_nBitRate,
+                                         m_format.channels);
     // A held run begins no encode, and an ended one none at all.
     const bool bEncoded = (!m_pGroups || m_pGroups->waitUntilFree()) && encodeWithinPeak(result, &kept, &reason);
     QFile::remove(m_strFileName);
@@ -368,11 +372,9 @@ bool GeneralOutput::encode(const QString& input, const QString& output, float ga
     coder.setBitrate(m_nBitRate);
     coder.setGain(gain);
     coder.setProcessGroups(m_pGroups);
-    if (m_pCores) {
-        coder.setParts(m_pCores->encodeParts(m_nWritten / std::max(m_format.channels, 1), m_format.sampleRate,
-                                             m_nBitRate, m_format.channels));
+    coder.setParts(m_nParts);
+    if (m_pCores)
         coder.setCoreLender(m_pCores);
-    }
     // The encoder leaves its encode under its working name: the move that settles every finished file names it.
     coder.setKeepWorkingName(true);
     coder.convert(input, output);

@@ -48,8 +48,8 @@ public:
     // The run's encoder processes: held while it is paused, ended when it is cancelled; a cancelled encode leaves
     // no file and no line.
     void setProcessGroups(ZADovuzIdida::ProcessGroups* pGroups) { m_pGroups = pGroups; }
-    // The run's cores: an encode is cut in as many parts as they give for its length (CoreBudget::encodeParts), run
-    // on the cores they lend it; none by default.
+    // The run's cores: every encode of the file is cut in as many parts as they give for its length and format
+    // (CoreBudget::encodeParts), run on the cores they lend it; none by default, when it is encoded whole.
     void setCores(CoreBudget* pCores) { m_pCores = pCores; }
     // count interleaved values.
     virtual void write(float* data, qint64 count);
@@ -131,6 +131,8 @@ private:
     bool m_bEndEarly = true;
     ZADovuzIdida::ProcessGroups* m_pGroups = nullptr;
     CoreBudget* m_pCores = nullptr;
+    // The parts every encode of the file is cut in, decided before the first.
+    int m_nParts = 1;
     int m_nEncodes = 0;
     // Values written into the intermediate.
     qint64 m_nWritten = 0;

@@ -19,6 +19,10 @@ constexpr int Stretch = 64;
 constexpr double EdgeMargin = 0.025;
 // The Kaiser window's shape: about 50 dB of stop-band attenuation.
 constexpr double KaiserBeta = 5.0;
+// A stretch is passed over only where its bound lies this much under the peak so far: a sum of 24 rounded products
+// may pass the rounded bound by a few steps, and what is passed over must not depend on which stretches were measured
+// first.
+constexpr float RoundingRoom = 1.0001f;
 
 // The modified Bessel function of the first kind and order 0.
 double besselI0(double x)
@@ -133,7 +137,7 @@ void TruePeak::interpolate(int channel, int count)
     for (int start = 0; start < count; start += Stretch) {
         const int n = std::min(Stretch, count - start);
         const float* stretch = x + start;
-        if (ZADovuzIdida::SampleRange::absolutePeak(stretch, History + n) * m_fMaxGain <= m_fPeak)
+        if (ZADovuzIdida::SampleRange::absolutePeak(stretch, History + n) * m_fMaxGain * RoundingRoom <= m_fPeak)
             continue;
         for (int p = 0; p < Phases; ++p) {
             const float* h = m_vecTaps.data() + p * Taps;

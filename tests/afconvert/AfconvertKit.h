@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the encoder tool's suites: shell words and jobs side by side, decodes and their error energies.
 
+#include "GroupProcess.h"
 #include "Tools.h"
 
 #include <QFile>
@@ -37,9 +38,12 @@ inline QString commandLine(const QStringList& words)
     return line.join(' ');
 }
 
-// sh -c Script sh JOB...: runs the shell command lines side by side, twice as many at once as there are cores.
+// sh -c Script sh JOB...: runs the shell command lines side by side, twice as many at once as there are cores. Run
+// by a TestKit::GroupProcess: the SIGTERM it gets as the suite ends kills every job, which a shell hears only while
+// it waits for a job in the background.
 inline const char* const kJobsScript =
-    "for job; do printf '%s\\0' \"$job\"; done | xargs -0 -n 1 -P $((2 * $(nproc))) sh -c";
+    "trap 'kill -KILL 0' TERM; "
+    "{ for job; do printf '%s\\0' \"$job\"; done | xargs -0 -n 1 -P $((2 * $(nproc))) sh -c; } & wait $!";
 
 inline TestKit::ToolResult runJobs(const QStringList& jobs)
 {

@@ -82,18 +82,15 @@ private slots:
         QCOMPARE(wholeExit(name), QString("0"));
         const QStringList args{"-q", quality, "--parts", QString::number(parts)};
         // The split beside the lent encode.
-        QProcess split;
-        split.start(m_strTool, QStringList{input, "-o", path("split.m4a")} + args);
-        std::vector<std::unique_ptr<QProcess>> vecBusy;
+        TestKit::GroupProcess split;
+        split.startGroup(m_strTool, QStringList{input, "-o", path("split.m4a")} + args);
+        std::vector<std::unique_ptr<TestKit::GroupProcess>> vecBusy;
         for (int i = 0; busy && i < QThread::idealThreadCount(); ++i) {
-            vecBusy.push_back(std::make_unique<QProcess>());
-            vecBusy.back()->start("sh", {"-c", "while :; do :; done"});
+            vecBusy.push_back(std::make_unique<TestKit::GroupProcess>());
+            vecBusy.back()->startGroup("sh", {"-c", "while :; do :; done"});
         }
         runLent(QStringList{input, "-o", path("lent.m4a")} + args, atStart, QFileInfo(wholeFile).size());
-        for (const std::unique_ptr<QProcess>& process : vecBusy) {
-            process->kill();
-            process->waitForFinished();
-        }
+        vecBusy.clear();
         QVERIFY(split.state() == QProcess::NotRunning || split.waitForFinished(600000));
         QVERIFY2(split.error() == QProcess::UnknownError && split.exitStatus() == QProcess::NormalExit &&
                      split.exitCode() == 0,
@@ -152,9 +149,9 @@ private:
         QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
         const int lend = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(lend >= 0);
-        QProcess tool;
+        TestKit::GroupProcess tool;
         tool.setStandardInputFile(QFile::decodeName(fifo));
-        tool.start(m_strTool, args + QStringList{"--lend"});
+        tool.startGroup(m_strTool, args + QStringList{"--lend"});
         const QString partial = args.at(2) + ".partial";
         int nLent = bAtStart ? 8 : 0;
         int nReturned = 0;

@@ -5,6 +5,7 @@
 #include "Tools.h"
 
 #include <QDataStream>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -107,8 +108,8 @@ private:
     QTemporaryDir m_dir;
     QString m_strTool;
     int m_nSpoolFolders = 0;
-    // The shell that makes the long inputs, from the start on.
-    QProcess m_prepare;
+    // The shell that makes the long inputs, from the start on; its jobs end with the suite.
+    TestKit::GroupProcess m_prepare;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -240,7 +241,7 @@ private:
         jobs << commandLine({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long-term.wav"), "synth",
                              "600", "pinknoise", "vol", "0.5"}) +
                     done("long-term");
-        m_prepare.start("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
+        m_prepare.startGroup("sh", QStringList{"-c", AfconvertKit::kJobsScript, "sh"} + jobs);
     }
 
     // Waits until the job that makes NAME has ended.
@@ -314,6 +315,38 @@ private slots:
             const double actual = stream["bit_rate"].toString().toDouble();
             QVERIFY2(std::fabs(actual - bitRate) <= 0.25 * bitRate, qPrintable(QString::number(actual)));
         }
+    }
+
+    void testNothingLeftBehind_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("ended") << false;
+        QTest::newRow("killed as its inputs are made") << true;
+    }
+
+    // The suite run for one function leaves no process behind, whether it ends or is killed outright, as a time limit
+    // kills it: nothing that making its long inputs started goes on.
+    void testNothingLeftBehind()
+    {
+        QFETCH(bool, killed);
+        // The child's temporary files, and the mark of every process it starts.
+        const QString temporary = path(QString("child-%1").arg(killed));
+        QVERIFY(QDir().mkpath(temporary));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"testGain"});
+        if (killed) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return QDirIterator(temporary, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories).hasNext(); },
+                120000));
+            child.kill();
+        }
+        QVERIFY(child.waitForFinished(600000));
+        const QString mark = "TMPDIR=" + temporary;
+        QVERIFY2(QTest::qWaitFor([&] { return TestKit::processesWithEnvironment(mark).isEmpty(); }, 5000),
+                 qPrintable(QString::number(TestKit::processesWithEnvironment(mark).size())));
     }
 
     // The gain moves the decoded level by as much.
@@ -518,6 +551,39 @@ private slots:
             const int opened = int(contents(path("stop-trace")).count(QFile::encodeName(input) + '"'));
             QCOMPARE(opened, 2);
         }
+    }
+
+    // An encode in parts that ends early tells what the parts up to the first that passed decoded, the same whether
+    // every part runs at once, or one at a time: a louder tone in every later part stops them, and counts for nothing.
+    void testStopTellsFirstPassed()
+    {
+        const QString input = path("stop-order.wav");
+        QStringList tones;
+        // Eight parts of 5 s: part 1 passes near its end, every later one at its start, louder.
+        // Each at its own level: sox mixes them unscaled.
+        tones << "-v"
+              << "1"
+              << "|sox -R -n -r 44100 -c 2 -b 16 -p synth 40 pinknoise vol 0.1";
+        tones << "-v"
+              << "1"
+              << "|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 1000 vol 0.5 pad 8.5";
+        for (int part = 2; part < 8; ++part)
+            tones << "-v"
+                  << "1"
+                  << QString("|sox -R -n -r 44100 -c 2 -b 16 -p synth 1 sine 700 vol 0.95 pad %1").arg(part * 5 + 0.5);
+        const TestKit::ToolResult made = TestKit::runTool("sox", QStringList{"-m"} + tones + QStringList{input});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const auto told = [&](const QStringList& extra) {
+            const TestKit::ToolResult result = TestKit::runTool(
+                m_strTool,
+                QStringList{input, "-o", path("stop-order.m4a"), "--stop-above", "-9", "--parts", "8"} + extra);
+            const int at = result.out.indexOf(DecodedPeak::kPassed);
+            return result.exitCode == DecodedPeak::kPassedExit && at >= 0 ? result.out.mid(at + 1).trimmed()
+                                                                          : result.err;
+        };
+        const QByteArray allAtOnce = told({});
+        QVERIFY2(allAtOnce.toFloat() > 0.35f && allAtOnce.toFloat() < 0.7f, allAtOnce.constData());
+        QCOMPARE(told({"--lend"}), allAtOnce);
     }
 
     // Memory of an encode in parts does not grow with the input's length beyond the output's index.

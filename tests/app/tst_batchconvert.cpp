@@ -455,8 +455,9 @@ private:
     // The folder of the inputs initTestCase makes.
     QString m_strIn;
 
-    // testPartsOnSpareCores' whole encode, made by its first row.
+    // testPartsWhateverTheCores' whole encode and the encode of its first row.
     QByteArray m_baWholeEncode;
+    QByteArray m_baPartsEncode;
     // The values ffmpeg decodes of each input testDamagedSource converts.
     QMap<QString, int> m_mapDecodedValues;
 
@@ -1612,30 +1613,28 @@ private slots:
         QVERIFY2(peak <= limit && peak >= limit * std::pow(10.0f, -1.0f / 20.0f), qPrintable(QString::number(peak)));
     }
 
-    void testPartsOnSpareCores_data()
+    void testPartsWhateverTheCores_data()
     {
         QTest::addColumn<int>("taken");
         QTest::addColumn<int>("lent");
         QTest::addColumn<int>("waiting");
-        QTest::addColumn<bool>("whole");
-        QTest::newRow("files wait for the cores") << 1 << 0 << 3 << true;
-        QTest::newRow("cores spare") << 1 << 0 << 0 << false;
-        QTest::newRow("cores lent, none waits") << 2 << 2 << 0 << false;
+        QTest::newRow("files wait for the cores") << 4 << 0 << 3;
+        QTest::newRow("cores spare") << 1 << 0 << 0;
+        QTest::newRow("cores lent, none waits") << 2 << 2 << 0;
     }
 
-    // An encode is cut in parts when a core is spare as it begins, or lent cores are due back and no file waits for
-    // them; else a file this short is the whole encode, to the byte.
-    void testPartsOnSpareCores()
+    // An encode long enough is cut in parts whatever the cores hold as it begins, the same bytes in every row: run one
+    // after another on the file's own core, or on cores lent.
+    void testPartsWhateverTheCores()
     {
         QFETCH(int, taken);
         QFETCH(int, lent);
         QFETCH(int, waiting);
-        QFETCH(bool, whole);
         store({{"KeyCopyMetaTagsActive", false}});
         const QString folder = m_dir.filePath(QString("spare/%1/").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
-        // 25 s: four parts at most, as many as the cores give.
-        QVector<float> music = sine(2 * 44100 * 25, 2, 0.01, 44100);
+        // 50 s: two parts on four cores.
+        QVector<float> music = sine(2 * 44100 * 50, 2, 0.01, 44100);
         for (int i = 0; i < music.size(); ++i)
             music[i] *= float(0.5 + 0.5 * std::sin(i * 1e-5));
         const auto encodeWith = [&](const QString& name, CoreBudget* pCores) {
@@ -1652,11 +1651,14 @@ private slots:
         cores.setWaiting(waiting);
         const QByteArray result = encodeWith("cores", &cores);
         QVERIFY(!result.isEmpty());
-        // One whole encode for every row.
-        if (m_baWholeEncode.isEmpty())
+        // The first row's encode and a whole one, made once.
+        if (m_baWholeEncode.isEmpty()) {
             m_baWholeEncode = encodeWith("whole", nullptr);
+            m_baPartsEncode = result;
+        }
         QVERIFY(!m_baWholeEncode.isEmpty());
-        QCOMPARE(result == m_baWholeEncode, whole);
+        QVERIFY(result != m_baWholeEncode);
+        QVERIFY(result == m_baPartsEncode);
     }
 
     void testOutputFaults_data()

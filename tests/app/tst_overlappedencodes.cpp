@@ -310,49 +310,46 @@ private slots:
     void testEncodeParts_data()
     {
         QTest::addColumn<int>("nCores");
-        QTest::addColumn<int>("taken");
-        QTest::addColumn<int>("lent");
-        QTest::addColumn<int>("waiting");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("bitRate");
         QTest::addColumn<int>("parts");
-        QTest::newRow("one core") << 1 << 0 << 0 << 0 << 3600 << 44100 << 128000 << 1;
-        QTest::newRow("alone, 60 s") << 8 << 1 << 0 << 0 << 60 << 44100 << 128000 << 8;
-        QTest::newRow("alone, 60 min") << 8 << 1 << 0 << 0 << 3600 << 44100 << 128000 << 16;
-        QTest::newRow("a core spare") << 8 << 5 << 0 << 2 << 60 << 44100 << 128000 << 2;
-        QTest::newRow("none waits, cores lent") << 8 << 6 << 2 << 0 << 60 << 44100 << 128000 << 3;
-        QTest::newRow("every core a file's, 60 s") << 8 << 8 << 0 << 0 << 60 << 44100 << 128000 << 1;
-        QTest::newRow("every core a file's, 10 min") << 8 << 8 << 0 << 0 << 600 << 44100 << 128000 << 12;
-        QTest::newRow("files wait, cores lent") << 8 << 6 << 2 << 2 << 60 << 44100 << 128000 << 1;
-        QTest::newRow("files wait, 60 min") << 8 << 8 << 0 << 5 << 3600 << 44100 << 128000 << 16;
-        QTest::newRow("alone, 20 min at 96 kHz 320k") << 8 << 1 << 0 << 0 << 1200 << 96000 << 320000 << 1;
-        QTest::newRow("alone, 60 min at 96 kHz 320k") << 8 << 1 << 0 << 0 << 3600 << 96000 << 320000 << 5;
-        QTest::newRow("alone, 3 min at 22.05 kHz 64k") << 8 << 1 << 0 << 0 << 180 << 22050 << 64000 << 1;
-        // Long parts of as many lead-ins as at 44.1 kHz: 48 min of 90-s lead-ins, 11 min of 20-s ones.
-        QTest::newRow("every core a file's, 60 min at 96 kHz 320k") << 8 << 8 << 0 << 0 << 3600 << 96000 << 320000 << 1;
-        QTest::newRow("every core a file's, 60 min at 22.05 kHz 64k")
-            << 8 << 8 << 0 << 0 << 3600 << 22050 << 64000 << 5;
+        QTest::newRow("one core") << 1 << 3600 << 44100 << 128000 << 1;
+        QTest::newRow("10 s") << 8 << 10 << 44100 << 128000 << 1;
+        QTest::newRow("60 s") << 8 << 60 << 44100 << 128000 << 2;
+        QTest::newRow("3 min") << 8 << 180 << 44100 << 128000 << 7;
+        QTest::newRow("5 min: a part a core") << 8 << 300 << 44100 << 128000 << 8;
+        QTest::newRow("10 min: long parts") << 8 << 600 << 44100 << 128000 << 12;
+        QTest::newRow("60 min: two parts a core") << 8 << 3600 << 44100 << 128000 << 16;
+        QTest::newRow("3 min, 4 cores") << 4 << 180 << 44100 << 128000 << 4;
+        QTest::newRow("20 min at 96 kHz 320k") << 8 << 1200 << 96000 << 320000 << 1;
+        QTest::newRow("60 min at 96 kHz 320k") << 8 << 3600 << 96000 << 320000 << 2;
+        QTest::newRow("3 min at 22.05 kHz 64k") << 8 << 180 << 22050 << 64000 << 1;
+        QTest::newRow("60 min at 22.05 kHz 64k") << 8 << 3600 << 22050 << 64000 << 8;
     }
 
-    // A part for each core free now or soon; long files in long parts whatever the cores; no more than the tool cuts.
+    // Parts from the file and the cores alone: a part a core, each of 16 lead-ins at least, long files in long parts,
+    // no more than the tool cuts; the same with every core idle, taken by files, lent, and files waiting.
     void testEncodeParts()
     {
         QFETCH(int, nCores);
-        QFETCH(int, taken);
-        QFETCH(int, lent);
-        QFETCH(int, waiting);
         QFETCH(int, seconds);
         QFETCH(int, rate);
         QFETCH(int, bitRate);
         QFETCH(int, parts);
         CoreBudget cores(nCores);
-        for (int i = 0; i < taken; ++i)
-            QVERIFY(cores.tryTake());
-        for (int i = 0; i < lent; ++i)
-            QVERIFY(cores.lend());
-        cores.setWaiting(waiting);
-        QCOMPARE(cores.encodeParts(qint64(rate) * seconds, rate, bitRate, 2), parts);
+        const qint64 frames = qint64(rate) * seconds;
+        QCOMPARE(cores.encodeParts(frames, rate, bitRate, 2), parts);
+        QVERIFY(cores.tryTake());
+        QCOMPARE(cores.encodeParts(frames, rate, bitRate, 2), parts);
+        while (cores.lend()) {
+        }
+        QCOMPARE(cores.encodeParts(frames, rate, bitRate, 2), parts);
+        cores.giveBack(nCores - 1);
+        while (cores.tryTake()) {
+        }
+        cores.setWaiting(5);
+        QCOMPARE(cores.encodeParts(frames, rate, bitRate, 2), parts);
     }
 
     void testAsOneAtATime()

@@ -1,5 +1,7 @@
 #include "Tools.h"
 
+#include "GroupProcess.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -17,15 +19,14 @@ namespace TestKit {
 
 namespace {
 
-ToolResult run(QProcess& process, const QString& program, const QStringList& args, int timeoutMs)
+ToolResult run(GroupProcess& process, const QString& program, const QStringList& args, int timeoutMs)
 {
     ToolResult result;
-    process.start(program, args);
+    process.startGroup(program, args);
     if (!process.waitForStarted(10000))
         return result;
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+        process.endGroup();
         return result;
     }
     result.out = process.readAllStandardOutput();
@@ -38,7 +39,7 @@ ToolResult run(QProcess& process, const QString& program, const QStringList& arg
 
 ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs)
 {
-    QProcess process;
+    GroupProcess process;
     return run(process, program, args, timeoutMs);
 }
 
@@ -46,15 +47,15 @@ QVector<ToolResult> runTools(const QVector<ToolCall>& calls, int timeoutMs)
 {
     // An event loop reads every pipe while the tools run, so that none waits on a full one.
     QEventLoop loop;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<GroupProcess>> processes;
     int nRunning = 0;
     const auto ended = [&loop, &nRunning] {
         if (--nRunning == 0)
             loop.quit();
     };
     for (const ToolCall& call : calls) {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess* process = processes.back().get();
+        processes.push_back(std::make_unique<GroupProcess>());
+        GroupProcess* process = processes.back().get();
         QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, ended);
         QObject::connect(process, &QProcess::errorOccurred, &loop, [ended](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
@@ -63,17 +64,16 @@ QVector<ToolResult> runTools(const QVector<ToolCall>& calls, int timeoutMs)
         if (!call.environment.isEmpty())
             process->setProcessEnvironment(call.environment);
         ++nRunning;
-        process->start(call.program, call.args);
+        process->startGroup(call.program, call.args);
     }
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (nRunning > 0)
         loop.exec();
     QVector<ToolResult> results;
-    for (const std::unique_ptr<QProcess>& process : processes) {
+    for (const std::unique_ptr<GroupProcess>& process : processes) {
         ToolResult result;
         if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
+            process->endGroup();
         } else if (process->error() != QProcess::FailedToStart) {
             result.out = process->readAllStandardOutput();
             result.err = process->readAllStandardError();
@@ -97,7 +97,7 @@ double decodedLevel(const QString& path, const QString& measure)
 ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs,
                    const QProcessEnvironment& environment)
 {
-    QProcess process;
+    GroupProcess process;
     process.setProcessEnvironment(environment);
     return run(process, program, args, timeoutMs);
 }
@@ -168,6 +168,20 @@ QList<int> encodersWriting(const QString& path)
         const QByteArray line = cmdline.readAll();
         if (line.contains("afconvert") && line.contains(QFile::encodeName(path)))
             pids << entry.toInt();
+    }
+    return pids;
+}
+
+QList<int> processesWithEnvironment(const QString& entry)
+{
+    QList<int> pids;
+    const QByteArray wanted = QFile::encodeName(entry);
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile environ("/proc/" + name + "/environ");
+        if (!name.toInt() || !environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(wanted))
+            pids << name.toInt();
     }
     return pids;
 }

@@ -51,6 +51,8 @@ bool patchWavFormat(const QString& source, const QString& target, quint32 rate, 
 
 // The ids of running encoder tools (afconvert) whose arguments name a file under path.
 QList<int> encodersWriting(const QString& path);
+// The ids of the processes, zombies aside, whose environment holds entry ("NAME=value").
+QList<int> processesWithEnvironment(const QString& entry);
 // Clock ticks of CPU time (user and system) process pid has used, and its state letter ('T' when stopped);
 // -1 and '?' once it is gone.
 qint64 processCpuTicks(int pid, char* pState = nullptr);

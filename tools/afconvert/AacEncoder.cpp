@@ -51,16 +51,16 @@ AacEncoder::Result AacEncoder::run(const Options& options, const std::string& pa
 {
     if (options.stopAbove > 0.0)
         m_pStop = std::make_unique<PeakStop>(float(options.stopAbove));
-    const auto openEncoder = [this, &options](PartEncoder* encoder) {
+    const auto openEncoder = [this, &options](PartEncoder* encoder, int part) {
         const int rc = encoder->openEncoder(options.quality, options.bitRate);
         if (rc >= 0 && m_pStop)
-            encoder->checkPeak(m_pStop.get());
+            encoder->checkPeak(m_pStop.get(), part);
         return rc;
     };
-    const auto openPart = [&options, &openEncoder](std::unique_ptr<PartEncoder>* encoder) {
+    const auto openPart = [&options, &openEncoder](size_t part, std::unique_ptr<PartEncoder>* encoder) {
         *encoder = std::make_unique<PartEncoder>();
         const int rc = (*encoder)->reader().open(options.input, float(options.gain));
-        return rc < 0 ? rc : openEncoder(encoder->get());
+        return rc < 0 ? rc : openEncoder(encoder->get(), int(part));
     };
     auto first = std::make_unique<PartEncoder>();
     std::vector<Stretch> stretches{Stretch{}};
@@ -71,7 +71,7 @@ AacEncoder::Result AacEncoder::run(const Options& options, const std::string& pa
         *error = "cannot read " + options.input + ": " + describe(rc);
         return InputError;
     }
-    rc = openEncoder(first.get());
+    rc = openEncoder(first.get(), 0);
     if (rc >= 0)
         rc = openOutput(path, first->codec());
     if (rc >= 0 && options.peak) {

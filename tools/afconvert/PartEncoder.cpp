@@ -53,7 +53,10 @@ int PartEncoder::openEncoder(int quality, long bitRate)
     return m_pFifo ? 0 : AVERROR(ENOMEM);
 }
 
-void PartEncoder::checkPeak(PeakStop* stop) { m_pPeakCheck = std::make_unique<PartPeakCheck>(stop, m_pEncoder); }
+void PartEncoder::checkPeak(PeakStop* stop, int part)
+{
+    m_pPeakCheck = std::make_unique<PartPeakCheck>(stop, m_pEncoder, part);
+}
 
 int PartEncoder::run(const Stretch& stretch, const Sink& sink)
 {

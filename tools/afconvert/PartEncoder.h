@@ -39,9 +39,9 @@ public:
     // Opens the encoder for the opened reader's samples; quality 32 and above chooses the careful coder.
     int openEncoder(int quality, long bitRate);
     const AVCodecContext* codec() const { return m_pEncoder; }
-    // After openEncoder: the kept packets of loud frames are decoded, and the encode ends with AVERROR_EXIT once one
-    // passes stop's level.
-    void checkPeak(PeakStop* stop);
+    // After openEncoder: the kept packets of loud frames are decoded, and the encode of part (counted from 0 in the
+    // input's order) ends with AVERROR_EXIT once it or an earlier part passes stop's level.
+    void checkPeak(PeakStop* stop, int part);
     // Encodes stretch of the input from the reader's start and hands its kept packets to sink.
     int run(const Stretch& stretch, const Sink& sink);
 

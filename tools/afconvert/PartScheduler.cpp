@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -83,6 +84,7 @@ int PartScheduler::run(const std::vector<Stretch>& stretches)
 {
     for (const Stretch& stretch : stretches)
         m_vecParts.push_back(Part{stretch});
+    m_nRunTo = m_vecParts.size();
     if (m_bLend && pipe2(m_ended, O_CLOEXEC) != 0)
         return AVERROR(errno);
     int rc = 0;
@@ -95,13 +97,13 @@ int PartScheduler::run(const std::vector<Stretch>& stretches)
         worker.join();
     m_vecWorkers.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
-    return rc < 0 ? rc : m_nResult;
+    return rc < 0 ? rc : m_nResult < 0 ? m_nResult : m_bExited ? AVERROR_EXIT : 0;
 }
 
 bool PartScheduler::addWorker()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_nResult < 0 || m_nNext >= m_vecParts.size())
+    if (m_nResult < 0 || m_nNext >= m_nRunTo)
         return false;
     const size_t index = m_nNext++;
     m_vecWorkers.emplace_back([this, index] { work(index); });
@@ -114,9 +116,13 @@ void PartScheduler::work(size_t index)
         const int rc = encode(index);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_vecParts[index].bEnded = true;
-        if (m_nResult >= 0)
-            m_nResult = rc < 0 ? rc : advance();
-        if (m_nResult < 0 || m_nNext >= m_vecParts.size())
+        if (rc == AVERROR_EXIT) {
+            m_bExited = true;
+            m_nRunTo = std::min(m_nRunTo, index + 1);
+        } else if (m_nResult >= 0) {
+            m_nResult = rc < 0 ? rc : m_bExited ? 0 : advance();
+        }
+        if (m_nResult < 0 || m_nNext >= m_nRunTo)
             break;
         index = m_nNext++;
     }
@@ -128,7 +134,7 @@ void PartScheduler::work(size_t index)
 int PartScheduler::encode(size_t index)
 {
     std::unique_ptr<PartEncoder> encoder;
-    const int rc = m_makeEncoder(&encoder);
+    const int rc = m_makeEncoder(index, &encoder);
     return rc < 0 ? rc : encoder->run(m_vecParts[index].stretch, [this, index](AVPacket* packet) {
         return take(index, packet);
     });
@@ -139,6 +145,9 @@ int PartScheduler::take(size_t index, AVPacket* packet)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nResult < 0)
         return m_nResult;
+    // Once the encode has ended early, nothing more is written.
+    if (m_bExited)
+        return index >= m_nRunTo ? AVERROR_EXIT : 0;
     return index == m_nHead ? m_write(packet) : spool(&m_vecParts[index], packet);
 }
 
@@ -208,7 +217,7 @@ int PartScheduler::lendLoop()
     std::signal(SIGPIPE, SIG_IGN);
     const auto waiting = [this] {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nResult >= 0 && m_nNext < m_vecParts.size();
+        return m_nResult >= 0 && m_nNext < m_nRunTo;
     };
     int workers = addWorker() ? 1 : 0;
     int lent = 0;

@@ -17,8 +17,8 @@ struct AVPacket;
 class PartScheduler
 {
 public:
-    // Opens one more encoder for the input into *encoder; an FFmpeg error code on failure.
-    using MakeEncoder = std::function<int(std::unique_ptr<PartEncoder>* encoder)>;
+    // Opens one more encoder for the input's stretch of index part into *encoder; an FFmpeg error code on failure.
+    using MakeEncoder = std::function<int(size_t part, std::unique_ptr<PartEncoder>* encoder)>;
     // Writes a packet, times in samples, into the output; an FFmpeg error code on failure. Called one at a time.
     using Write = std::function<int(AVPacket* packet)>;
 
@@ -31,7 +31,9 @@ public:
     PartScheduler(const PartScheduler&) = delete;
     PartScheduler& operator=(const PartScheduler&) = delete;
 
-    // Encodes every stretch, written in order, and returns when all have ended: 0 or an FFmpeg error code.
+    // Encodes every stretch, written in order, and returns when all have ended: 0 or an FFmpeg error code. A stretch
+    // whose encode ends with AVERROR_EXIT ends the encode there: the stretches after it stop or never start, those
+    // before it run to their end unwritten, and the result is AVERROR_EXIT.
     int run(const std::vector<Stretch>& stretches);
 
 private:
@@ -60,8 +62,10 @@ private:
     const std::string m_strSpoolPattern;
     std::mutex m_mutex; // guards the members below and the output
     std::vector<Part> m_vecParts;
-    size_t m_nNext = 0; // the next stretch a worker takes
-    size_t m_nHead = 0; // the first unfinished stretch, which writes straight into the output
+    size_t m_nNext = 0;  // the next stretch a worker takes
+    size_t m_nHead = 0;  // the first unfinished stretch, which writes straight into the output
+    size_t m_nRunTo = 0; // the stretches from here on are not run: one before it ended the encode
+    bool m_bExited = false;
     int m_nResult = 0;
     std::vector<std::thread> m_vecWorkers; // touched by the thread of run() only
     int m_ended[2] = {-1, -1};             // a byte for each worker that has ended, with lend

@@ -13,8 +13,6 @@ namespace {
 // over its input's samples, also on noise driven into clipping, whose true peak lies well above them. A frame missed
 // here is still measured by the whole decode.
 constexpr float kLoudFraction = 0.5f;
-// Each decoder holds about 0.7 MB; two keep up with every part that can run at once.
-constexpr int kDecoders = 2;
 // Packets measured in one batch: a few frames' delay before the encode ends.
 constexpr int kBatch = 16;
 // The substituted noise at any one value of a frame, in the result's decode as in the check's, lies within this many
@@ -33,55 +31,9 @@ float framePeak(const AVFrame* frame)
     return peak;
 }
 
-} // namespace
-
-PeakStop::~PeakStop()
+// A decoder for what encoder writes; nullptr and the error when it can not be opened.
+AVCodecContext* openDecoder(const AVCodecContext* encoder, int* error)
 {
-    for (AVCodecContext* decoder : m_idle)
-        avcodec_free_context(&decoder);
-}
-
-int PeakStop::decode(const AVCodecContext* encoder, const std::vector<PendingPacket>& packets)
-{
-    int rc = 0;
-    AVCodecContext* decoder = takeDecoder(encoder, &rc);
-    float highest = 0.0f;
-    const auto measure = [&highest](const AVFrame* frame) { highest = std::max(highest, framePeak(frame)); };
-    if (decoder)
-        rc = decodeWith(decoder, packets, measure);
-    float peak = 0.0f;
-    if (rc >= 0 && highest > m_fLevel)
-        rc = confirmedPeak(decoder, packets, &peak);
-    giveBack(decoder);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fHighest = std::max(m_fHighest, peak);
-    return rc < 0 ? rc : m_fHighest > m_fLevel ? AVERROR_EXIT : 0;
-}
-
-bool PeakStop::passed()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_fHighest > m_fLevel;
-}
-
-float PeakStop::highest()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_fHighest;
-}
-
-AVCodecContext* PeakStop::takeDecoder(const AVCodecContext* encoder, int* error)
-{
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_given.wait(lock, [this] { return !m_idle.empty() || m_nOpened < kDecoders; });
-        if (!m_idle.empty()) {
-            AVCodecContext* decoder = m_idle.back();
-            m_idle.pop_back();
-            return decoder;
-        }
-        ++m_nOpened;
-    }
     const AVCodec* codec = avcodec_find_decoder(encoder->codec_id);
     AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
     AVCodecParameters* parameters = avcodec_parameters_alloc();
@@ -97,22 +49,39 @@ AVCodecContext* PeakStop::takeDecoder(const AVCodecContext* encoder, int* error)
         return decoder;
     avcodec_free_context(&decoder);
     *error = rc;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    --m_nOpened;
-    m_given.notify_one();
     return nullptr;
 }
 
-void PeakStop::giveBack(AVCodecContext* decoder)
+// Decodes packets, handing each measured packet's frame to measure.
+template <typename Measure>
+int decodeWith(AVCodecContext* decoder, const std::vector<PendingPacket>& packets, Measure measure)
 {
-    if (!decoder)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_idle.push_back(decoder);
-    m_given.notify_one();
+    AVFrame* frame = av_frame_alloc();
+    int rc = frame ? 0 : AVERROR(ENOMEM);
+    for (const PendingPacket& pending : packets) {
+        // A run begins afresh: the decoder holds an earlier run's overlap.
+        if (!pending.bMeasured)
+            avcodec_flush_buffers(decoder);
+        if (rc >= 0)
+            rc = avcodec_send_packet(decoder, pending.packet);
+        while (rc >= 0 && (rc = avcodec_receive_frame(decoder, frame)) >= 0) {
+            if (frame->format != AV_SAMPLE_FMT_FLTP)
+                rc = AVERROR_PATCHWELCOME;
+            else if (pending.bMeasured)
+                measure(frame);
+            av_frame_unref(frame);
+        }
+        if (rc == AVERROR(EAGAIN))
+            rc = 0;
+        if (rc < 0)
+            break;
+    }
+    av_frame_free(&frame);
+    return rc;
 }
 
-int PeakStop::confirmedPeak(AVCodecContext* decoder, const std::vector<PendingPacket>& packets, float* peak)
+// The largest value of packets that no substituted noise accounts for, from two more decodes on decoder.
+int confirmedPeak(AVCodecContext* decoder, const std::vector<PendingPacket>& packets, float* peak)
 {
     // Each decode draws the noise further on in the decoder's random state: the two differ only by it.
     std::vector<std::vector<float>> frames;
@@ -148,35 +117,35 @@ int PeakStop::confirmedPeak(AVCodecContext* decoder, const std::vector<PendingPa
     return rc;
 }
 
-template <typename Measure>
-int PeakStop::decodeWith(AVCodecContext* decoder, const std::vector<PendingPacket>& packets, Measure measure)
+} // namespace
+
+int PeakStop::add(int part, float confirmed)
 {
-    AVFrame* frame = av_frame_alloc();
-    int rc = frame ? 0 : AVERROR(ENOMEM);
-    for (const PendingPacket& pending : packets) {
-        // A run begins afresh: the decoder holds another part's overlap, or an earlier run's.
-        if (!pending.bMeasured)
-            avcodec_flush_buffers(decoder);
-        if (rc >= 0)
-            rc = avcodec_send_packet(decoder, pending.packet);
-        while (rc >= 0 && (rc = avcodec_receive_frame(decoder, frame)) >= 0) {
-            if (frame->format != AV_SAMPLE_FMT_FLTP)
-                rc = AVERROR_PATCHWELCOME;
-            else if (pending.bMeasured)
-                measure(frame);
-            av_frame_unref(frame);
-        }
-        if (rc == AVERROR(EAGAIN))
-            rc = 0;
-        if (rc < 0)
-            break;
-    }
-    av_frame_free(&frame);
-    return rc;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    float& highest = m_highest[part];
+    highest = std::max(highest, confirmed);
+    if (confirmed > m_fLevel)
+        m_nFirstPassed = std::min(m_nFirstPassed, part);
+    return m_nFirstPassed <= part ? AVERROR_EXIT : 0;
 }
 
-PartPeakCheck::PartPeakCheck(PeakStop* stop, const AVCodecContext* encoder)
-    : m_pStop(stop), m_pEncoder(encoder), m_pPrevious(av_packet_alloc())
+bool PeakStop::passed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nFirstPassed != INT_MAX;
+}
+
+float PeakStop::highest()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    float highest = 0.0f;
+    for (auto it = m_highest.begin(); it != m_highest.end() && it->first <= m_nFirstPassed; ++it)
+        highest = std::max(highest, it->second);
+    return highest;
+}
+
+PartPeakCheck::PartPeakCheck(PeakStop* stop, const AVCodecContext* encoder, int part)
+    : m_pStop(stop), m_pEncoder(encoder), m_nPart(part), m_pPrevious(av_packet_alloc())
 {
 }
 
@@ -184,6 +153,7 @@ PartPeakCheck::~PartPeakCheck()
 {
     clear();
     av_packet_free(&m_pPrevious);
+    avcodec_free_context(&m_pDecoder);
 }
 
 void PartPeakCheck::frameRead(const AVFrame* frame) { m_inputPeaks.emplace_back(frame->pts, framePeak(frame)); }
@@ -221,7 +191,18 @@ int PartPeakCheck::add(const AVPacket* packet, bool bMeasured)
 
 int PartPeakCheck::finish()
 {
-    const int rc = m_pending.empty() ? 0 : m_pStop->decode(m_pEncoder, m_pending);
+    int rc = 0;
+    if (!m_pending.empty() && !m_pDecoder)
+        m_pDecoder = openDecoder(m_pEncoder, &rc);
+    float highest = 0.0f;
+    if (m_pDecoder)
+        rc = decodeWith(m_pDecoder, m_pending,
+                        [&highest](const AVFrame* frame) { highest = std::max(highest, framePeak(frame)); });
+    float peak = 0.0f;
+    if (rc >= 0 && highest > m_pStop->level())
+        rc = confirmedPeak(m_pDecoder, m_pending, &peak);
+    if (rc >= 0)
+        rc = m_pStop->add(m_nPart, peak);
     clear();
     // The next batch begins a run of its own.
     m_bPreviousAdded = false;
