@@ -1162,6 +1162,10 @@ private slots:
             "arecord -q -D null -f S24_LE -c 2 -r 44100 -t wav -s 264600 %O", Unit::Packets, "DP");
         add("IMA ADPCM WAV by ffmpeg into a pipe", "ima-piped.wav", ffmpeg + "-i %S -c:a adpcm_ima_wav -f wav - > %O",
             Unit::Packets, "P");
+        // Ending on a packet of four blocks of 1012 frames as the demuxer reads them: what is appended is one of its
+        // own.
+        add("MS ADPCM WAV by ffmpeg into a pipe", "ms-piped.wav",
+            ffmpeg + "-i %S -af atrim=end_sample=263120 -c:a adpcm_ms -f wav - > %O", Unit::Packets, "P");
         // Of a sound growing louder, each frame longer than those before.
         const QString louder = "sox -n -r 44100 -c 2 -b 16 %O.wav synth 6 pinknoise fade t 6 && ";
         add("FLAC of a sound growing louder by flac", "louder.flac", louder + "flac -s -f -o %O %O.wav", Unit::Packets,
