@@ -26,7 +26,7 @@ struct Writer
     Unit unit = Unit::Packets;
     // The whole file declares the length of its sound: a cut between two units shows.
     bool bDeclares = false;
-    // Its sound is PCM, whose zeros are sound.
+    // Its sound decodes from any bytes, as PCM and ADPCM do: zeros are sound.
     bool bPcm = false;
     // A command that writes the same into a pipe (to its standard output); none where empty.
     QString pipe;
@@ -161,6 +161,41 @@ inline QVector<qint64> unitStarts(Unit unit, const QByteArray& bytes, const QVec
         break;
     }
     return starts;
+}
+
+// Where a transport stream of ADTS sound in packets of 188 bytes may be cut between two packets so that the sound ends
+// inside the 7 bytes of a frame's header, the first such place; -1 where there is none.
+inline qint64 adtsHeaderCut(const QByteArray& ts)
+{
+    QByteArray sound;
+    QVector<QPair<qint64, int>> packetEnds;
+    int soundPid = -1;
+    for (int at = 0; at + 188 <= ts.size(); at += 188) {
+        const auto* p = reinterpret_cast<const uchar*>(ts.constData() + at);
+        const int pid = (p[1] & 0x1F) << 8 | p[2];
+        // Past the adaptation field; where a PES packet begins, past its header.
+        int payload = 4 + ((p[3] & 0x20) ? 1 + p[4] : 0);
+        if ((p[1] & 0x40) && payload + 9 <= 188 && p[payload] == 0 && p[payload + 1] == 0 && p[payload + 2] == 1) {
+            if ((p[payload + 3] & 0xE0) == 0xC0)
+                soundPid = pid;
+            payload += pid == soundPid ? 9 + p[payload + 8] : 0;
+        }
+        if (pid != soundPid || !(p[3] & 0x10) || payload >= 188)
+            continue;
+        sound.append(reinterpret_cast<const char*>(p) + payload, 188 - payload);
+        packetEnds.append({at + 188, sound.size()});
+    }
+    // Frame by frame, each header telling its length.
+    QVector<int> frames;
+    for (int at = 0; at + 7 <= sound.size() && uchar(sound[at]) == 0xFF;
+         at += (sound[at + 3] & 3) << 11 | uchar(sound[at + 4]) << 3 | uchar(sound[at + 5]) >> 5)
+        frames.append(at);
+    for (const auto& end : packetEnds) {
+        const auto frame = std::upper_bound(frames.begin(), frames.end(), end.second);
+        if (frame != frames.begin() && end.second - *(frame - 1) > 0 && end.second - *(frame - 1) < 7)
+            return end.first;
+    }
+    return -1;
 }
 
 // The bytes of a whole file in form, cut at the unit at or after half its bytes (inside, or where it begins), or with

@@ -1158,6 +1158,20 @@ private slots:
         add("Ogg Opus by opusenc", "opusenc.opus", "opusenc --quiet --bitrate 256 %S %O", Unit::OggPages, "",
             "opusenc --quiet --bitrate 256 %S -");
         add("WavPack by wavpack", "wavpack.wv", "wavpack -q -y %S -o %O", Unit::Packets, "D", "wavpack -q %S -o -");
+        add("WAV by arecord, 24 bits in 4 bytes", "arecord24.wav",
+            "arecord -q -D null -f S24_LE -c 2 -r 44100 -t wav -s 264600 %O", Unit::Packets, "DP");
+        add("IMA ADPCM WAV by ffmpeg into a pipe", "ima-piped.wav", ffmpeg + "-i %S -c:a adpcm_ima_wav -f wav - > %O",
+            Unit::Packets, "P");
+        // Ending on a packet of four blocks of 1012 frames as the demuxer reads them: what is appended is one of its
+        // own.
+        add("MS ADPCM WAV by ffmpeg into a pipe", "ms-piped.wav",
+            ffmpeg + "-i %S -af atrim=end_sample=263120 -c:a adpcm_ms -f wav - > %O", Unit::Packets, "P");
+        // Of a sound growing louder, each frame longer than those before.
+        const QString louder = "sox -n -r 44100 -c 2 -b 16 %O.wav synth 6 pinknoise fade t 6 && ";
+        add("FLAC of a sound growing louder by flac", "louder.flac", louder + "flac -s -f -o %O %O.wav", Unit::Packets,
+            "D");
+        add("WavPack of a sound growing louder by wavpack", "louder.wv", louder + "wavpack -q -y %O.wav -o %O",
+            Unit::Packets, "D");
         return writers;
     }
 
@@ -1183,6 +1197,7 @@ private slots:
             {"opusenc.opus zeros30", "fails"}, {"opusenc.opus zeros95", "fails"},
             {"end.wv zeros30", "fails"},       {"end.wv zeros95", "fails"},
             {"wavpack.wv zeros30", "fails"},   {"wavpack.wv zeros95", "fails"},
+            {"louder.wv zeros30", "fails"},    {"louder.wv zeros95", "fails"},
             {"end.mp4 inside", "fails"},       {"end.mp4 boundary", "fails"},
             {"end.mp4 short", "none"},         {"end.mkv short", "none"},
             {"end.wv short", "none"},          {"gst.wav short", "none"},
@@ -1247,15 +1262,38 @@ private slots:
                                                                : "ffprobe");
             }
         }
-        // A parser joins the few bytes of a frame begun to the whole frame before; more zeros than a transport stream's
-        // demuxer looks through for its sync, which then asks to be called again.
-        for (const char* file : {"end.ac3", "end.eac3"}) {
-            const QByteArray whole = MediaKit::readAll(path(file));
+        // A parser joins the few bytes of a frame begun, its first byte alone too, to the whole frame before, or
+        // makes a packet of them; a live Matroska block begun, its size cut; an M2TS packet of its time code alone.
+        const auto begun = [this](const QString& file, qint64 at, int bytes, const char* unit) {
+            const QString name = QString("begun%1-%2").arg(bytes).arg(file);
+            QVERIFY(MediaKit::writeFile(path(name), MediaKit::readAll(path(file)).left(int(at) + bytes)));
+            addEndRow(
+                QString("%1, cut %2 byte%3 into a %4 at 50 %").arg(file).arg(bytes).arg(bytes > 1 ? "s" : "").arg(unit),
+                name, "cut");
+        };
+        for (const char* file : {"end.ac3", "end.eac3", "end.mp2", "end.aac", "end-bare.mp3"}) {
             const QVector<qint64> starts = packets.value(path(file));
-            const qint64 frame = *std::lower_bound(starts.begin(), starts.end(), whole.size() / 2);
-            QVERIFY(MediaKit::writeFile(path(QString("begun-") + file), whole.left(int(frame) + 5)));
-            addEndRow(QString("%1, cut 5 bytes into a frame at 50 %").arg(file), QString("begun-") + file, "cut");
+            for (const int bytes : {1, 5})
+                begun(file, *std::lower_bound(starts.begin(), starts.end(), QFileInfo(path(file)).size() / 2), bytes,
+                      "frame");
         }
+        // GStreamer's live clusters state their size unknown in 8 bytes, then hold elements of one-byte IDs and sizes
+        // before the first block.
+        for (const char* file : {"gst-live.mka", "gst-live.webm"}) {
+            const QByteArray whole = MediaKit::readAll(path(file));
+            const QVector<qint64> clusters = EndOfData::unitStarts(EndOfData::Unit::MatroskaClusters, whole, {});
+            qint64 at = *std::lower_bound(clusters.begin(), clusters.end(), whole.size() / 2) + 12;
+            while (at + 1 < whole.size() && whole[int(at)] != '\xa0' && whole[int(at)] != '\xa3')
+                at += 2 + (uchar(whole[int(at) + 1]) & 0x7F);
+            begun(file, at, 2, "block");
+        }
+        begun("end.m2ts", QFileInfo(path("end.m2ts")).size() / 2 / 192 * 192, 2, "transport packet");
+        // Cut between two transport packets where the sound ends a few bytes into a frame's header.
+        const qint64 headerCut = EndOfData::adtsHeaderCut(MediaKit::readAll(path("end.ts")));
+        QVERIFY(headerCut > 0);
+        QVERIFY(MediaKit::writeFile(path("header-cut.ts"), MediaKit::readAll(path("end.ts")).left(int(headerCut))));
+        addEndRow("MPEG-TS of AAC, cut between two transport packets inside a frame's header", "header-cut.ts", "none");
+        // More zeros than a transport stream's demuxer looks through for its sync, which then asks to be called again.
         QByteArray m2ts = MediaKit::readAll(path("end.m2ts"));
         QVERIFY(MediaKit::writeFile(path("resync.m2ts"),
                                     m2ts.replace(m2ts.size() * 3 / 10, 3 * 65536, QByteArray(3 * 65536, '\0'))));

@@ -108,8 +108,19 @@ bool readVint(const uchar* data, int size, int* at, bool bId, qint64* value)
     return true;
 }
 
+// The bytes end inside the ID or size that begins at data[at]: nothing of it, or fewer bytes than its first tells.
+bool vintCut(const uchar* data, int size, int at)
+{
+    if (at >= size)
+        return true;
+    int length = 1;
+    while (length <= 8 && !(data[at] & (0x80 >> (length - 1))))
+        ++length;
+    return length <= 8 && at + length > size;
+}
+
 // The level-1 element of the segment that the file ends inside of is a cluster: its stated size runs past the end; or,
-// in a cluster of unknown size as one written live has, a block whose stated size does.
+// in a cluster of unknown size as one written live has, a block whose stated size does, or whose size is cut.
 bool matroskaCutInCluster(QFile& file)
 {
     const qint64 fileSize = file.size();
@@ -136,9 +147,12 @@ bool matroskaCutInCluster(QFile& file)
         const QByteArray header = file.read(ElementHeaderBytes);
         const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
         int length = 0;
-        if (!readVint(bytes, header.size(), &length, true, &id) ||
-            !readVint(bytes, header.size(), &length, false, &size))
+        if (!readVint(bytes, header.size(), &length, true, &id))
             return false;
+        // The file ends inside the size of a block, which began there.
+        if (!readVint(bytes, header.size(), &length, false, &size))
+            return element + header.size() == fileSize && vintCut(bytes, header.size(), length) &&
+                   (id == SimpleBlockId || id == BlockGroupId);
         // Into a cluster of unknown size: its elements, then the next cluster, or what follows the last.
         if (id == ClusterId && size < 0) {
             element += length;
@@ -216,11 +230,13 @@ bool tsCutShort(QFile& file)
             continue;
         const qint64 rest = (size - first) % packet.bytes;
         const qint64 last = size - rest - packet.bytes;
-        char sync[2] = {};
-        if (rest <= packet.syncAt || last < 0 || !file.seek(last + packet.syncAt) || file.read(&sync[0], 1) != 1 ||
-            !file.seek(size - rest + packet.syncAt) || file.read(&sync[1], 1) != 1)
+        if (rest == 0 || last < 0 || !file.seek(last))
             return false;
-        return uchar(sync[0]) == TsSync && uchar(sync[1]) == TsSync;
+        // The last whole packet, and what follows it: the beginning of the next, its sync byte where it reaches it; a
+        // few bytes of the time code before it else, which nothing but a packet begun leaves there.
+        const QByteArray tail = file.read(packet.bytes + std::min<qint64>(rest, packet.syncAt + 1));
+        return tail.size() > packet.bytes && uchar(tail[packet.syncAt]) == TsSync &&
+               (rest <= packet.syncAt || uchar(tail[packet.bytes + packet.syncAt]) == TsSync);
     }
     return false;
 }

@@ -192,23 +192,25 @@ void FfmpegDecoder::findDeclaredLength()
             stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
         m_bLengthExact = bLossless;
     }
+    // A WAV or W64 file's data chunk declares the length in bytes, of any sound, or a placeholder.
+    const qint64 waveBytes = demuxedBy(m_pFormat, WaveDemuxers) && parameters->block_align > 0
+                                 ? waveDataBytes(m_strPath, parameters->block_align, &m_bPlaceholderLength)
+                                 : -1;
     if (!isPcm(parameters->codec_id) || parameters->block_align <= 0 || parameters->sample_rate <= 0)
         return;
+    // Of PCM, in frames of block_align bytes, whatever bits of each FFmpeg counts by (arecord's 24 in 4 bytes); of
+    // one cut short, a length that reaches past its end, which FFmpeg does not take for the stream's.
+    if (waveBytes > 0) {
+        m_nDeclaredDuration = av_rescale_q(waveBytes / parameters->block_align, AVRational{1, parameters->sample_rate},
+                                           stream->time_base);
+        m_bLengthExact = true;
+        return;
+    }
     // A WAV, AIFF or AU file written before its length was known declares a placeholder.
     if (m_nDeclaredDuration > 0 &&
         isPlaceholderSize(quint64(stream->duration) * quint64(parameters->block_align), parameters->block_align)) {
         m_nDeclaredDuration = -1;
         m_bLengthExact = false;
-    }
-    // A WAV file cut short declares its length in a data chunk that reaches past its end, and a W64 file in its data
-    // chunk, neither of which FFmpeg takes for the stream's.
-    if (m_nDeclaredDuration < 0 && demuxedBy(m_pFormat, WaveDemuxers)) {
-        const qint64 bytes = waveDataBytes(m_strPath, parameters->block_align);
-        if (bytes > 0) {
-            m_nDeclaredDuration = av_rescale_q(bytes / parameters->block_align, AVRational{1, parameters->sample_rate},
-                                               stream->time_base);
-            m_bLengthExact = true;
-        }
     }
 }
 
@@ -263,6 +265,7 @@ void FfmpegDecoder::close()
     m_nDeclaredDuration = -1;
     m_nFramesOut = 0;
     m_bLengthExact = false;
+    m_bPlaceholderLength = false;
     m_nDataEnd = -1;
     m_nLastPacketPos = -1;
     m_bCountedPositions = false;
@@ -336,8 +339,8 @@ void FfmpegDecoder::judgeEnd()
     // file ends inside of tells, as its demuxer marks short any packet that lost transport packets); or inside one
     // the demuxer could not read, one whose beginning follows the last, or one that the index places after it and
     // past the end: what did not decode before is damage.
-    const bool bBrokenLast =
-        std::strcmp(demuxer, "mpegts") == 0 ? mpegTsEndsInsidePacket(m_strPath) : m_trail.brokenLast();
+    const bool bBrokenLast = std::strcmp(demuxer, "mpegts") == 0 ? mpegTsEndsInsidePacket(m_strPath)
+                                                                 : m_trail.brokenLast() && !m_bPlaceholderLength;
     if (bBrokenLast || m_bDataCut || m_trail.frameBegunAfterLast(m_strPath) || indexAfterLast(false) ||
         (std::strcmp(demuxer, "ogg") == 0 && oggEndsInsidePage(m_strPath)) ||
         (std::strcmp(demuxer, "matroska,webm") == 0 && matroskaEndsInsideCluster(m_strPath)) ||
@@ -360,13 +363,13 @@ void FfmpegDecoder::judgeEnd()
     if (!bReachedLength)
         m_nDamagedPackets += skipped;
     // Packets that did not decode after the last that did: what follows the sound where it reached its length; else
-    // the beginning of a frame that the file ends inside of, or damage; with no length, what is no frame of the
-    // stream is a tag or junk after it.
+    // the beginning of a frame that the file ends inside of (or a tag, where the header's length is a placeholder),
+    // or damage; with no length, what is no frame of the stream is a tag or junk after it.
     if (trailing > 0 && !m_bSentDecoded) {
         if (bReachedLength)
             return;
         if (trailing == 1 && m_trail.lastAtFileEnd() && m_trail.lastMayBeCut())
-            m_bCutShort = true;
+            m_bCutShort = !m_bPlaceholderLength;
         else if ((declared >= 0 || m_trail.lastFramed()) && !(trailing == 1 && bBegunLast))
             m_nDamagedPackets += trailing;
         return;

@@ -215,6 +215,9 @@ private:
     qint64 m_nDeclaredDuration = -1;
     // The stream is lossless and declares its length in its own header, which it ends on.
     bool m_bLengthExact = false;
+    // The file's header holds a placeholder for the length of its data, as a writer into a pipe leaves it: where the
+    // data ends tells nothing, inside a block of the sound too.
+    bool m_bPlaceholderLength = false;
     qint64 m_nFramesOut = 0;
     // The end of the last frame decoded, by its position in output frames; -1 until one tells.
     qint64 m_nDataEnd = -1;

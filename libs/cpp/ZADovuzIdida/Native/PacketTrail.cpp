@@ -4,31 +4,37 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/crc.h>
 }
 
 namespace ZADovuzIdida {
 
 namespace {
 
-// What the first bytes of a packet of a bare stream tell: whether they begin a frame of the codec, and its length
-// in bytes where its header tells one (0 where it does not).
+// What the first bytes of a packet of a bare stream tell: whether they begin a frame of the codec, its length in bytes
+// where its header tells one (0 where it does not), and whether they end before its header does.
 struct FrameStart
 {
     bool bFrame = false;
     int nLength = 0;
+    bool bHeaderCut = false;
 };
 
 // An MPEG audio frame header of the stream's layer and rate: its length by the bit rate, padding and layer. Fewer
-// bytes than a header that begin one are a frame of unknown length.
+// bytes than a header that begin one, its first byte of sync alone too, are a frame whose header is cut.
 FrameStart mpegAudioFrame(const uint8_t* p, int size, int layer, int sampleRate)
 {
-    if (size < 2 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    if (size < 1 || p[0] != 0xFF)
+        return {};
+    if (size < 2)
+        return {true, 0, true};
+    if ((p[1] & 0xE0) != 0xE0)
         return {};
     const int version = (p[1] >> 3) & 3; // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
     if (version == 1 || 4 - ((p[1] >> 1) & 3) != layer)
         return {};
     if (size < 4)
-        return {true, 0};
+        return {true, 0, true};
     const int bitRateIndex = p[2] >> 4;
     const int rateIndex = (p[2] >> 2) & 3;
     if (bitRateIndex == 15 || rateIndex == 3)
@@ -58,10 +64,10 @@ FrameStart mpegAudioFrame(const uint8_t* p, int size, int layer, int sampleRate)
 // (E-AC-3, bit stream identification above 10).
 FrameStart ac3Frame(const uint8_t* p, int size)
 {
-    if (size < 2 || p[0] != 0x0B || p[1] != 0x77)
+    if (size < 1 || p[0] != 0x0B || (size > 1 && p[1] != 0x77))
         return {};
     if (size < 6)
-        return {true, 0};
+        return {true, 0, true};
     if ((p[5] >> 3) > 10)
         return {true, ((((p[2] & 7) << 8) | p[3]) + 1) * 2};
     const int rateCode = p[4] >> 6;
@@ -89,9 +95,11 @@ FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size
         return mpegAudioFrame(p, size, 3, codec->sample_rate);
     case AV_CODEC_ID_AAC:
         // ADTS: the frame's length, header included, in 13 bits.
-        if (size < 2 || p[0] != 0xFF || (p[1] & 0xF6) != 0xF0)
+        if (size < 1 || p[0] != 0xFF || (size > 1 && (p[1] & 0xF6) != 0xF0))
             return {};
-        return {true, size < 7 ? 0 : ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5)};
+        if (size < 7)
+            return {true, 0, true};
+        return {true, ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5)};
     case AV_CODEC_ID_FLAC:
         return {size >= 2 && p[0] == 0xFF && (p[1] & 0xFE) == 0xF8, 0};
     case AV_CODEC_ID_AC3:
@@ -104,6 +112,14 @@ FrameStart frameStart(const AVCodecParameters* codec, const uint8_t* p, int size
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+// A FLAC frame ends on a check sum of its bytes, which the bytes of one frame whole, with nothing after it, check to 0;
+// zeros after it would too, but a frame's sum ends in two zero bytes only once in 65536.
+bool wholeFlacFrame(const AVCodecParameters* codec, const uint8_t* p, int size)
+{
+    return codec->codec_id == AV_CODEC_ID_FLAC && size >= 2 && (p[size - 1] != 0 || p[size - 2] != 0) &&
+           av_crc(av_crc_get_table(AV_CRC_16_ANSI), 0, p, size_t(size)) == 0;
+}
 
 } // namespace
 
@@ -156,6 +172,7 @@ void PacketTrail::note(const AVPacket* packet)
         // Read short of the size its container gives it: a demuxer that reads PCM in blocks of its own marks the
         // last one short wherever the data ends.
         m_bBrokenLast = (packet->flags & AV_PKT_FLAG_CORRUPT) && !isPcm(m_pStream->codecpar->codec_id);
+        m_bLastOversized = false;
         return;
     }
     // A bare stream's demuxer marks what it found after lost sync; only a frame's header tells a frame cut short.
@@ -167,8 +184,11 @@ void PacketTrail::note(const AVPacket* packet)
     const bool bJoinedBegun = next.bFrame && (next.nLength == 0 || next.nLength > rest);
     m_bLastFramed = frame.bFrame && (rest <= 0 || bJoinedBegun);
     m_nLastFrameBytes = frame.nLength;
-    m_bBrokenLast = m_bBare && m_bLastExact && frame.bFrame && (frame.nLength > packet->size || bJoinedBegun);
+    m_bLastHeaderCut = frame.bHeaderCut;
+    m_bBrokenLast =
+        m_bBare && m_bLastExact && frame.bFrame && (frame.nLength > packet->size || frame.bHeaderCut || bJoinedBegun);
     m_bLastExact = frame.bFrame && frame.nLength == packet->size;
+    m_bLastOversized = packet->size > m_nLongestBytes && !wholeFlacFrame(codec, packet->data, packet->size);
 }
 
 } // namespace ZADovuzIdida

@@ -25,8 +25,9 @@ public:
     bool bare() const { return m_bBare; }
 
     // The data ends inside the last packet: it was read short of the size its container gives it, or, of a bare
-    // stream, after a packet that held its own frame exactly, holds less than the frame its header begins, or more,
-    // where what follows that frame begins the next, as a parser joins the beginning of a frame to the one before.
+    // stream, after a packet that held its own frame exactly, holds less than the frame its header begins (or than
+    // that header), or more, where what follows that frame begins the next, as a parser joins the beginning of a
+    // frame to the one before.
     bool brokenLast() const { return m_bBrokenLast; }
     // Of a bare stream in the file at path: what follows the last packet to the file's end is the beginning of a
     // frame of the stream, too short for the frame, as a demuxer that found no whole frame there leaves it.
@@ -39,10 +40,11 @@ public:
     // The last packet may be the beginning of one frame: shorter than its header tells, or where it tells none, no
     // longer than the longest before it.
     bool lastMayBeCut() const;
-    // The last packet is the beginning of a frame, shorter than its header tells.
-    bool lastBegun() const { return m_bLastFramed && m_nLastFrameBytes > m_nLastBytes; }
-    // The last packet is longer than any before it, as one that holds damage after its frame is.
-    bool lastOversized() const { return m_nLastBytes > m_nLongestBytes; }
+    // The last packet is the beginning of a frame, shorter than its header tells or than its header.
+    bool lastBegun() const { return m_bLastFramed && (m_nLastFrameBytes > m_nLastBytes || m_bLastHeaderCut); }
+    // A parser's last packet is longer than any before it, as one that holds damage after its frame is, but for a
+    // FLAC frame that its check sum shows whole; a packet a container framed holds its own bytes only.
+    bool lastOversized() const { return m_bLastOversized; }
 
 private:
     const AVStream* m_pStream = nullptr;
@@ -56,6 +58,8 @@ private:
     bool m_bBrokenLast = false;
     bool m_bLastFramed = true;
     int m_nLastFrameBytes = 0;
+    bool m_bLastHeaderCut = false;
+    bool m_bLastOversized = false;
 };
 
 } // namespace ZADovuzIdida

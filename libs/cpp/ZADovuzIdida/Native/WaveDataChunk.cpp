@@ -22,7 +22,7 @@ constexpr int MostChunks = 256;
 const char W64Tail[] = "\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a";
 constexpr int W64HeaderBytes = 24;
 
-qint64 riffDataBytes(QFile& file, int blockAlign)
+qint64 riffDataBytes(QFile& file, int blockAlign, bool* pPlaceholder)
 {
     // RF64 keeps the data chunk's size in its ds64 chunk, 8 bytes in.
     qint64 nLongSize = -1;
@@ -32,9 +32,10 @@ qint64 riffDataBytes(QFile& file, int blockAlign)
             return -1;
         const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
         if (header.left(4) == "data") {
-            if (size == UndeclaredSize)
-                return nLongSize > 0 ? nLongSize : -1;
-            return isPlaceholderSize(size, blockAlign) ? -1 : qint64(size);
+            *pPlaceholder = size == UndeclaredSize ? nLongSize <= 0 : isPlaceholderSize(size, blockAlign);
+            if (*pPlaceholder)
+                return -1;
+            return size == UndeclaredSize ? nLongSize : qint64(size);
         }
         if (header.left(4) == "ds64") {
             const QByteArray sizes = file.read(16);
@@ -50,7 +51,7 @@ qint64 riffDataBytes(QFile& file, int blockAlign)
     return -1;
 }
 
-qint64 w64DataBytes(QFile& file, int blockAlign)
+qint64 w64DataBytes(QFile& file, int blockAlign, bool* pPlaceholder)
 {
     const QByteArray tail = QByteArray::fromRawData(W64Tail, sizeof(W64Tail) - 1);
     for (int i = 0; i < MostChunks; ++i) {
@@ -60,8 +61,10 @@ qint64 w64DataBytes(QFile& file, int blockAlign)
         const quint64 size = qFromLittleEndian<quint64>(header.constData() + 16);
         if (size < quint64(W64HeaderBytes) || size > quint64(std::numeric_limits<qint64>::max()))
             return -1;
-        if (header.left(4) == "data")
-            return isPlaceholderSize(size - W64HeaderBytes, blockAlign) ? -1 : qint64(size) - W64HeaderBytes;
+        if (header.left(4) == "data") {
+            *pPlaceholder = isPlaceholderSize(size - W64HeaderBytes, blockAlign);
+            return *pPlaceholder ? -1 : qint64(size) - W64HeaderBytes;
+        }
         if (!file.seek(file.pos() + ((qint64(size) + 7) & ~qint64(7)) - W64HeaderBytes))
             return -1;
     }
@@ -70,19 +73,20 @@ qint64 w64DataBytes(QFile& file, int blockAlign)
 
 } // namespace
 
-qint64 waveDataBytes(const QString& path, int blockAlign)
+qint64 waveDataBytes(const QString& path, int blockAlign, bool* pPlaceholder)
 {
+    *pPlaceholder = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray head = file.read(12);
     if (head.size() == 12 && head.mid(8, 4) == "WAVE" && (head.left(4) == "RIFF" || head.left(4) == "RF64"))
-        return riffDataBytes(file, blockAlign);
+        return riffDataBytes(file, blockAlign, pPlaceholder);
     // The rest of the GUID "riff" begins, the file's size, and the GUID of "wave".
     const QByteArray rest = file.read(28);
     if (head.left(4) == "riff" && rest.mid(12, 4) == "wave" &&
         rest.mid(16) == QByteArray::fromRawData(W64Tail, sizeof(W64Tail) - 1))
-        return w64DataBytes(file, blockAlign);
+        return w64DataBytes(file, blockAlign, pPlaceholder);
     return -1;
 }
 
