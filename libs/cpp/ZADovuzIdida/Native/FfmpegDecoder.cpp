@@ -3,6 +3,7 @@
 #include "ContainerCut.h"
 #include "DemuxerErrors.h"
 #include "DenormalsOff.h"
+#include "DigestingReader.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
 #include "WaveDataChunk.h"
@@ -94,10 +95,11 @@ FfmpegDecoder::FfmpegDecoder() = default;
 
 FfmpegDecoder::~FfmpegDecoder() { close(); }
 
-int FfmpegDecoder::open(const QString& path)
+int FfmpegDecoder::open(const QString& path, std::shared_ptr<PassReads> pReads)
 {
     close();
     m_strPath = path;
+    m_pReads = std::move(pReads);
     m_nDamagedPackets = 0;
     m_sourcePeaks = SourcePeaks();
     return openFile();
@@ -105,7 +107,8 @@ int FfmpegDecoder::open(const QString& path)
 
 int FfmpegDecoder::openFile()
 {
-    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), nullptr, nullptr);
+    int rc = m_pReads ? DigestingReader::openInput(m_strPath, m_pReads, &m_pReader, &m_pFormat)
+                      : avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), nullptr, nullptr);
     if (rc < 0) {
         m_pFormat = nullptr;
         return rc;
@@ -221,6 +224,7 @@ void FfmpegDecoder::close()
 {
     m_demuxerErrors.unwatch();
     avformat_close_input(&m_pFormat);
+    m_pReader.reset();
     avcodec_free_context(&m_pCodec);
     swr_free(&m_pResampler);
     if (m_pFifo)
