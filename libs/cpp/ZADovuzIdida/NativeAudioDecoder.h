@@ -53,7 +53,7 @@ private:
 
     qint64 m_nSourceDuration = 0;
     std::unique_ptr<FfmpegDecoder> m_pFile;
-    // What is read of the file set last, and what was read of it since the setFile before, of the same path.
+    // What the reads of the file set last got, and what those after the setFile before got where it set the same path.
     std::shared_ptr<PassReads> m_pReads;
     std::shared_ptr<PassReads> m_pReadsBefore;
     // While the open file is decoded in sections.
