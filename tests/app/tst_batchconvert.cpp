@@ -1444,7 +1444,10 @@ sys.stdin.read()
 )py";
         QProcess child;
         child.start("python3", {"-c", holder, path});
-        QVERIFY2(child.waitForReadyRead(30000) && child.readLine() == "held\n", child.readAllStandardError());
+        // Its line may come in more than one piece.
+        while (!child.canReadLine() && child.waitForReadyRead(30000)) {
+        }
+        QVERIFY2(child.readLine() == "held\n", child.readAllStandardError());
         TestWorker worker;
         worker.bRealOutput = true;
         worker.setSettings(ConversionSettings::targetFormat());
