@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -286,6 +287,40 @@ std::pair<qint64, qint64> machineTicks()
     return {total - idle, total};
 }
 
+// Bytes this process and its ended children had fetched from the drives.
+qint64 bytesFromDrives()
+{
+    qint64 blocks = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        blocks += usage.ru_inblock;
+    }
+    return blocks * 512;
+}
+
+// Bytes this process has read through its read calls, from the drives or the page cache.
+qint64 bytesReadInProcess()
+{
+    QFile io("/proc/self/io");
+    if (io.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return 0;
+}
+
+// Writes out what is dirty and empties the page cache, so that what follows reads from the drive; false where the
+// system does not let this process.
+bool dropCaches()
+{
+    ::sync();
+    QFile drop("/proc/sys/vm/drop_caches");
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2 && drop.flush();
+}
+
 struct Timing
 {
     double seconds = 0.0;
@@ -293,11 +328,18 @@ struct Timing
     double cores = 0.0;
     // Cores of the machine busy in each second of the run.
     std::vector<double> timeline;
+    // Read from the drives, read by this process itself from the drives or the page cache, and whether the page
+    // cache was emptied first.
+    double gigabytesRead = 0.0;
+    double gigabytesReadInProcess = 0.0;
+    bool bCold = false;
 };
 
-Timing timed(const std::function<void()>& work)
+// With bCold, from an empty page cache where the system allows.
+Timing timed(const std::function<void()>& work, bool bCold = false)
 {
     Timing timing;
+    timing.bCold = bCold && dropCaches();
     std::atomic<bool> bDone{false};
     const int nCores = QThread::idealThreadCount();
     std::thread sampler([&] {
@@ -312,10 +354,14 @@ Timing timed(const std::function<void()>& work)
         }
     });
     const double cpu = cpuSeconds();
+    const qint64 read = bytesFromDrives();
+    const qint64 readInProcess = bytesReadInProcess();
     QElapsedTimer timer;
     timer.start();
     work();
     timing.seconds = timer.nsecsElapsed() / 1e9;
+    timing.gigabytesRead = double(bytesFromDrives() - read) / 1e9;
+    timing.gigabytesReadInProcess = double(bytesReadInProcess() - readInProcess) / 1e9;
     timing.cores = (cpuSeconds() - cpu) / timing.seconds;
     bDone = true;
     sampler.join();
@@ -360,9 +406,10 @@ QVector<qint64> wholeSeconds(const QVector<QString>& sources)
 }
 
 // One run of the sources with the stored settings, the durations given as the window gives them; a normalized
-// run's intermediates aimError dB louder than aimed.
+// run's intermediates aimError dB louder than aimed; with bFirstPeaks, the peak of each file's first encode noted;
+// with bCold, from an empty page cache.
 RunResult timeRun(const QVector<QString>& sources, const QVector<qint64>& seconds, double aimError = 0.0,
-                  bool bFirstPeaks = false)
+                  bool bFirstPeaks = false, bool bCold = false)
 {
     EncodeCounts counts;
     counts.bFirstPeaks = bFirstPeaks;
@@ -379,10 +426,12 @@ RunResult timeRun(const QVector<QString>& sources, const QVector<qint64>& second
         result.folder = folder;
         loop.quit();
     });
-    result.timing = timed([&] {
-        run.start(0);
-        loop.exec();
-    });
+    result.timing = timed(
+        [&] {
+            run.start(0);
+            loop.exec();
+        },
+        bCold);
     for (auto it = counts.counts.cbegin(); it != counts.counts.cend(); ++it)
         result.encodes[kindOf(it.key())].push_back(it.value());
     result.nEndedEarly = counts.nEndedEarly;
@@ -417,8 +466,9 @@ QMap<QString, std::vector<double>> decodedPeaks(const QString& folder)
 }
 
 // ffmpeg's AAC encodes of the sources into folder, nAtOnce at a time; with bTwoPass each after volumedetect, at the
-// gain that brings the measured peak to full scale.
-Timing timeFfmpeg(const QVector<QString>& sources, int nAtOnce, int bitRate, bool bTwoPass, const QString& folder)
+// gain that brings the measured peak to full scale; with bCold, from an empty page cache.
+Timing timeFfmpeg(const QVector<QString>& sources, int nAtOnce, int bitRate, bool bTwoPass, const QString& folder,
+                  bool bCold = false)
 {
     QList<QStringList> commands;
     for (const QString& source : sources) {
@@ -431,7 +481,7 @@ Timing timeFfmpeg(const QVector<QString>& sources, int nAtOnce, int bitRate, boo
         commands << QStringList{"sh", "-c", (bTwoPass ? measure : QString()) + encode, "sh", source, output};
     }
     QDir().mkpath(folder);
-    return timed([&] { Bench::timeTools(commands, nAtOnce); });
+    return timed([&] { Bench::timeTools(commands, nAtOnce); }, bCold);
 }
 
 struct Spread
@@ -484,15 +534,18 @@ void addPeaks(QMap<QString, KindFigures>& kinds, const QMap<QString, std::vector
 }
 
 // A batch measured repeats times: the run with and without normalization and ffmpeg plain and two-pass, nAtOnce
-// at a time; with bQuality, the first file of the run without normalization and of ffmpeg plain against its source.
+// at a time; with bQuality, the first file of the run without normalization and of ffmpeg plain against its source;
+// with bCold, each from an empty page cache, with what it read from the drives.
 void measure(const QString& title, const QVector<QString>& sources, int nAtOnce, int repeats, const QString& folder,
-             bool bQuality, double aimError)
+             bool bQuality, double aimError, bool bCold)
 {
     VUVararer::App* app = VUVararer::App::theApp();
     const int bitRate = ConversionSettings::bitRate();
     const double limit = 20.0 * std::log10(ConversionSettings::normalization() / 100.0);
     Spread normalized, plain, reference, twoPass, ratio, plainRatio, twoPassRatio, cpuRatio;
     Spread normalizedCores, plainCores, referenceCores;
+    Spread normalizedRead, plainRead, referenceRead, twoPassRead, normalizedReadInProcess, plainReadInProcess;
+    bool bAllCold = true;
     QMap<QString, KindFigures> kinds;
     QMap<QString, KindFigures> ffmpegKinds;
     int nSafe = 0;
@@ -505,11 +558,19 @@ void measure(const QString& title, const QVector<QString>& sources, int nAtOnce,
     const QVector<qint64> seconds = wholeSeconds(sources);
     for (int n = 0; n < repeats; ++n) {
         app->setSettingsValue(ConversionSettings::KeyNormalizationActive, true);
-        const RunResult run = timeRun(sources, seconds, aimError);
+        const RunResult run = timeRun(sources, seconds, aimError, false, bCold);
         app->setSettingsValue(ConversionSettings::KeyNormalizationActive, false);
-        const RunResult plainRun = timeRun(sources, seconds);
-        const Timing parallel = timeFfmpeg(sources, nAtOnce, bitRate, false, folder + "/plain");
-        const Timing twoPassRun = timeFfmpeg(sources, nAtOnce, bitRate, true, folder + "/twopass");
+        const RunResult plainRun = timeRun(sources, seconds, 0.0, false, bCold);
+        const Timing parallel = timeFfmpeg(sources, nAtOnce, bitRate, false, folder + "/plain", bCold);
+        const Timing twoPassRun = timeFfmpeg(sources, nAtOnce, bitRate, true, folder + "/twopass", bCold);
+        normalizedRead.add(run.timing.gigabytesRead);
+        plainRead.add(plainRun.timing.gigabytesRead);
+        referenceRead.add(parallel.gigabytesRead);
+        twoPassRead.add(twoPassRun.gigabytesRead);
+        normalizedReadInProcess.add(run.timing.gigabytesReadInProcess);
+        plainReadInProcess.add(plainRun.timing.gigabytesReadInProcess);
+        for (const Timing* timing : {&run.timing, &plainRun.timing, &parallel, &twoPassRun})
+            bAllCold = bAllCold && timing->bCold;
         normalized.add(run.timing.seconds);
         plain.add(plainRun.timing.seconds);
         reference.add(parallel.seconds);
@@ -559,6 +620,15 @@ void measure(const QString& title, const QVector<QString>& sources, int nAtOnce,
     std::printf("  ratio normalized/two-pass:    %s\n", qPrintable(twoPassRatio.text()));
     std::printf("  ratio not normalized/ffmpeg:  %s\n", qPrintable(plainRatio.text()));
     std::printf("  CPU normalized/ffmpeg:        %s\n", qPrintable(cpuRatio.text()));
+    if (bCold)
+        std::printf("  read from the drives, GB, %s: run normalized %s, not normalized %s; ffmpeg %s, two-pass %s\n",
+                    bAllCold ? "each from an empty page cache" : "the page cache could not be emptied",
+                    qPrintable(normalizedRead.text()), qPrintable(plainRead.text()), qPrintable(referenceRead.text()),
+                    qPrintable(twoPassRead.text()));
+    if (bCold)
+        std::printf("  read by the run process from the drives or the page cache, GB: normalized %s, not normalized "
+                    "%s\n",
+                    qPrintable(normalizedReadInProcess.text()), qPrintable(plainReadInProcess.text()));
     if (bQuality)
         std::printf("  against the source, run not normalized / ffmpeg: SNR %.2f / %.2f dB, largest error %.4f / "
                     "%.4f, worst loud frame %.2f / %.2f dBFS\n",
@@ -945,18 +1015,34 @@ QVector<TrackSpec> antiphaseBatch()
     return specs;
 }
 
+// One WAV file of 2.5 GB: a minute of chords with noise over and over for 3.9 hours, 16-bit stereo at 44.1 kHz (too
+// long for the script's intermediate files).
+QVector<QString> bigWave(const QString& folder)
+{
+    const QString output = folder + "/00 chords.wav";
+    if (!QFileInfo::exists(output)) {
+        const QVector<QString> minute = makeTracks(folder + "/minute", {TrackSpec{"chords", 0, 60, 44100, "wav"}});
+        Bench::timeTool("ffmpeg", {"-v", "error", "-y", "-stream_loop", "-1", "-i", minute.first(), "-t", "14160",
+                                   "-c:a", "pcm_s16le", output});
+    }
+    return {output};
+}
+
 struct Batch
 {
     const char* name;
     // The folder of its material, which batches of the same material share.
     const char* material;
     const char* title;
-    // Generated material, or else real music made from installed packages (none when they are missing).
+    // Generated material, or else material made in the folder: real music from installed packages (none when they
+    // are missing), or a file too large for the script.
     QVector<TrackSpec> (*specs)();
     QVector<QString> (*real)(const QString& folder);
     bool bQuality;
     // dB by which a normalized run's intermediates are louder than aimed.
     double aimError;
+    // Each run from an empty page cache, with what it read from the drives.
+    bool bCold = false;
 };
 
 const Batch Batches[] = {
@@ -987,6 +1073,8 @@ const Batch Batches[] = {
      realLongMp3, false, 0.0},
     {"longflac", "longflac", "one recording of 60 min of real music as FLAC, against one ffmpeg encode", nullptr,
      realLongFlac, false, 0.0},
+    {"bigwav", "bigwav", "one WAV of 2.5 GB, against one ffmpeg encode, each from an empty page cache", nullptr,
+     bigWave, false, 0.0, true},
 };
 
 // Batches normalized over the window's grid of settings.
@@ -1011,8 +1099,7 @@ const GridBatch GridBatches[] = {
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
 // music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, reallone, longmp3,
-// longflac;
-// the grids, grid and antiphase, only when named).
+// longflac, bigwav; the grids, grid and antiphase, only when named).
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
@@ -1040,7 +1127,7 @@ int main(int argc, char** argv)
         QDir().mkpath(folder);
         const QVector<QString> sources = batch.specs ? makeTracks(folder, batch.specs()) : batch.real(folder);
         if (!sources.isEmpty())
-            measure(batch.title, sources, nCores, repeats, dir.path(), batch.bQuality, batch.aimError);
+            measure(batch.title, sources, nCores, repeats, dir.path(), batch.bQuality, batch.aimError, batch.bCold);
     }
     for (const GridBatch& batch : GridBatches) {
         if (!chosen.contains(batch.name))

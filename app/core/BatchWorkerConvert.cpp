@@ -10,7 +10,6 @@
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
 #include "ProductVariant.h"
-#include "SourceContent.h"
 #include "SpaceGate.h"
 
 #include <ZADovuzIdida/NativeAudioDecoderBase.h>
@@ -170,9 +169,6 @@ void BatchWorker::convertPasses(ConversionJob& job)
     }
     showPercent(job, 0);
     showText(job, tr("ANALYZING"));
-    // A file still being written, as a download, may read the same in both passes and still not be whole; only its
-    // bytes tell, since its times may be set again without a change, or kept through one.
-    const SourceContent before = SourceContent::of(job.source);
     analyse(job);
     if (job.bDropped)
         return;
@@ -191,7 +187,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (job.bDecoderFailed) {
-        job.lines += unconvertedLine(job.source, SourceContent::of(job.source) != before);
+        job.lines += unconvertedLine(job.source, job.pDecoder->sourceChanged());
         return;
     }
 
@@ -209,7 +205,9 @@ void BatchWorker::convertPasses(ConversionJob& job)
         output.get(), &GeneralOutput::errorsLog, output.get(), [&job](const QString& line) { job.lines += line; },
         Qt::DirectConnection);
     const bool bWhole = writeProcessed(job, output.get());
-    const bool bChanged = !job.bDropped && SourceContent::of(job.source) != before;
+    // Only the bytes the passes read tell whether the file changed under them: its times may be set again without a
+    // change, or kept through one.
+    const bool bChanged = !job.bDropped && job.pDecoder->sourceChanged();
     if (!bWhole || bChanged) {
         output->discard();
         if (!job.bDropped)

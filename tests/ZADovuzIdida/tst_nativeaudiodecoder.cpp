@@ -7,6 +7,7 @@
 #include <ZADovuzIdida/CoreLender.h>
 #include <ZADovuzIdida/Native/FfmpegDecoder.h>
 #include <ZADovuzIdida/Native/MediaStatus.h>
+#include <ZADovuzIdida/Native/PassReads.h>
 #include <ZADovuzIdida/NativeAudioDecoder.h>
 
 #include <QHash>
@@ -1425,6 +1426,44 @@ private slots:
             TestKit::refusedCalls(m_dir.path(), {{"read", EIO}, {"read-from", int(QFileInfo(file).size() / 2)}}) +
                 QStringList{"DECODER_READ_CHILD=" + file});
         QVERIFY2(result.exitCode == 0, result.out.constData());
+    }
+
+    void testReadersOfOnePass_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("left alone") << "" << false;
+        QTest::newRow("touched") << "touch" << false;
+        QTest::newRow("written over with its own bytes") << "same" << false;
+        QTest::newRow("other bytes near its start") << "other" << true;
+        QTest::newRow("grown") << "grow" << true;
+    }
+
+    // Decoders that note their reads together, as the sections of one pass do: bytes that two of them read as other
+    // bytes, or a size that moved, changed within the pass; times set again did not.
+    void testReadersOfOnePass()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, changed);
+        const QString file = path(QString("one pass %1.wav").arg(QTest::currentDataTag()));
+        QVERIFY(QFile::copy(path("stereo.wav"), file));
+        const auto reads = std::make_shared<PassReads>();
+        FfmpegDecoder first;
+        QCOMPARE(first.open(file, reads), 0);
+        QByteArray bytes = MediaKit::readAll(file);
+        if (change == "touch")
+            QCOMPARE(TestKit::runTool("touch", {"-d", "2001-01-01", file}).exitCode, 0);
+        if (change == "other")
+            bytes.replace(1000, 100, QByteArray(100, '\x55'));
+        if (change == "grow")
+            bytes += '0';
+        if (!change.isEmpty() && change != "touch") {
+            QFile over(file);
+            QVERIFY(over.open(QIODevice::ReadWrite) && over.write(bytes) == bytes.size());
+        }
+        FfmpegDecoder second;
+        QCOMPARE(second.open(file, reads), 0);
+        QCOMPARE(reads->changedWithin(), changed);
     }
 
     // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "FuseDrive.h"
 #include "InjectedFaults.h"
+#include "ModesEnforced.h"
 #include "SelfRun.h"
 #include "TestMain.h"
 #include "Tools.h"
@@ -121,28 +122,32 @@ private:
     QVector<float>* m_pSink;
 };
 
-// The real decoder; the source is changed during the first pass (after its first block), before the second pass or
-// after it.
+// The real decoder; the source is changed as a pass opens it, during a pass (after its first block), or after the
+// second pass.
 class ChangingDecoder : public ZADovuzIdida::NativeAudioDecoder
 {
 public:
     using Change = std::function<void(const QString&)>;
+    Change beforeFirstPass;
     Change duringFirstPass;
     Change beforeSecondPass;
+    Change duringSecondPass;
     Change afterSecondPass;
 
     void setFile(const QString& path, const int& rate, const int& bits, const int& channels) override
     {
-        if (++m_nOpened == 2 && beforeSecondPass)
-            beforeSecondPass(path);
+        Change& before = ++m_nOpened == 1 ? beforeFirstPass : beforeSecondPass;
+        if (before)
+            before(path);
         NativeAudioDecoder::setFile(path, rate, bits, channels);
     }
     int read(float* buffer, int count) override
     {
         m_bSecondPassRead = m_bSecondPassRead || m_nOpened == 2;
         const int n = NativeAudioDecoder::read(buffer, count);
-        if (m_nOpened == 1 && duringFirstPass)
-            std::exchange(duringFirstPass, nullptr)(path());
+        Change& during = m_nOpened == 1 ? duringFirstPass : duringSecondPass;
+        if (during)
+            std::exchange(during, nullptr)(path());
         return n;
     }
     void finish() override
@@ -557,6 +562,7 @@ private slots:
             tone() { echo "sine=frequency=440:sample_rate=44100:duration=$1"; }
             run -f lavfi -i "$(tone 3)" -ac 2 -c:a pcm_s16le tone.wav
             run -f lavfi -i "$(tone 1)" -ac 2 -c:a pcm_s16le short.wav
+            run -f lavfi -i "$(tone 12)" -af volume=0.1 -ac 2 -c:a pcm_s16le quiet.wav
             run -f lavfi -i "$(tone 6)" -ac 2 long.flac
             run -f lavfi -i "$(tone 1)" -ac 2 -metadata title=T tagged.mp3
             ffmpeg -v error -nostdin -f lavfi -i "aevalsrc=0.4*sin(2*PI*440*t)*sin(PI*t)+0.2*sin(2*PI*3111*t*t):s=44100:d=21" \
@@ -1213,22 +1219,30 @@ private slots:
                                                  << "vanish" << changed << false;
         QTest::newRow("replaced by a shorter file") << "tone.wav"
                                                     << "short.wav" << changed << false;
-        // Changed after the second pass, whose samples match the first's.
-        QTest::newRow("grown after the second pass") << "tone.wav"
-                                                     << "append" << changed << false;
-        QTest::newRow("MP3 without a length header, its download going on after the second pass")
+        QTest::newRow("saved over with its own bytes between passes") << "tone.wav"
+                                                                      << "saved over"
+                                                                      << "" << true;
+        // Changed as the second pass reads, its samples as many as the first's.
+        QTest::newRow("grown as the second pass reads") << "tone.wav"
+                                                        << "append" << changed << false;
+        QTest::newRow("MP3 without a length header, its download going on as the second pass reads")
             << "cut-unheaded.mp3"
             << "download" << changed << false;
-        QTest::newRow("rewritten after the second pass, its times put back")
+        QTest::newRow("rewritten as the second pass reads, its times put back")
             << "tone.wav"
             << "rewrite keeping times" << changed << false;
-        QTest::newRow("rewritten while the first pass reads") << "tone.wav"
-                                                              << "rewrite during the first pass" << changed << false;
+        QTest::newRow("rewritten where the first pass read, as it reads")
+            << "tone.wav"
+            << "rewrite during the first pass" << changed << false;
+        // Its second pass reads the bytes of the first pass's opening, the level came from others.
+        QTest::newRow("a second of full scale past the first MiB as the first pass reads, put back for the second")
+            << "quiet.wav"
+            << "loud for the first pass" << changed << false;
         QTest::newRow("Ogg Vorbis with zeros at 30 %") << "zeros.ogg"
                                                        << "" << damaged << false;
-        QTest::newRow("Ogg Vorbis with zeros at 30 %, rewritten while the first pass reads")
+        QTest::newRow("Ogg Vorbis with zeros at 30 %, grown while the first pass reads")
             << "zeros.ogg"
-            << "rewrite during the first pass" << changed << false;
+            << "grow during the first pass" << changed << false;
         // Times set again, the bytes kept.
         QTest::newRow("FLAC touched between passes") << "long.flac"
                                                      << "touch between passes"
@@ -1251,6 +1265,10 @@ private slots:
         QTest::newRow("read after the second pass") << "tone.wav"
                                                     << "accessed"
                                                     << "" << true;
+        // A look at it could not read it, the passes did.
+        QTest::newRow("read permission removed after the second pass") << "tone.wav"
+                                                                       << "unreadable"
+                                                                       << "" << true;
         QTest::newRow("left alone through both passes") << "tone.wav"
                                                         << "nothing"
                                                         << "" << true;
@@ -1306,37 +1324,70 @@ private slots:
                 QCOMPARE(TestKit::runTool("touch", options + QStringList{file}).exitCode, 0);
             };
         };
-        // Other bytes in the middle of the sound.
-        const auto rewrite = [](bool bKeepTimes) -> ChangingDecoder::Change {
-            return [bKeepTimes](const QString& file) {
-                QVERIFY(overwrite(file, QFileInfo(file).size() / 2, QByteArray(4096, '\x55'), bKeepTimes));
+        // Other bytes in the middle of the sound, or near its start, which a pass reads with its first block.
+        const auto rewrite = [](bool bKeepTimes, bool bNearStart = false) -> ChangingDecoder::Change {
+            return [=](const QString& file) {
+                const qint64 at = bNearStart ? 4096 : QFileInfo(file).size() / 2;
+                QVERIFY(overwrite(file, at, QByteArray(4096, '\x55'), bKeepTimes));
             };
         };
+        // A second of full scale 4 s before the end, and the bytes it was written over.
+        QByteArray loud(4 * 44100, '\0');
+        for (int i = 0; i < loud.size(); i += 4)
+            qToLittleEndian<qint32>(i / 400 % 2 ? 0x7fff7fff : -0x7fff7fff, loud.data() + i);
+        const auto loudAt = [&](const QString& file) { return QFileInfo(file).size() - 4 * loud.size(); };
+        QByteArray quiet;
+        const auto beforeFirst = &ChangingDecoder::beforeFirstPass;
         const auto during = &ChangingDecoder::duringFirstPass;
         const auto before = &ChangingDecoder::beforeSecondPass;
+        const auto duringSecond = &ChangingDecoder::duringSecondPass;
         const auto after = &ChangingDecoder::afterSecondPass;
-        const QMap<QString, std::pair<ChangingDecoder::Change ChangingDecoder::*, ChangingDecoder::Change>> changes{
-            {"rewrite during the first pass", {during, rewrite(false)}},
-            {"vanish", {before, replaceBy(QString())}},
-            {"short.wav", {before, replaceBy("short.wav")}},
-            {"shorter-cbr.mp3", {before, replaceBy("shorter-cbr.mp3")}},
-            {"touch between passes", {before, touch({})}},
-            {"append", {after, [&](const QString& file) { append(file, "0"); }}},
+        using Hooks = std::vector<std::pair<ChangingDecoder::Change ChangingDecoder::*, ChangingDecoder::Change>>;
+        const QMap<QString, Hooks> changes{
+            {"rewrite during the first pass", {{during, rewrite(false, true)}}},
+            {"loud for the first pass",
+             {{beforeFirst,
+               [&](const QString& file) {
+                   quiet = TestKit::readFile(file).mid(int(loudAt(file)), loud.size());
+                   QVERIFY(overwrite(file, loudAt(file), loud));
+               }},
+              {before, [&](const QString& file) { QVERIFY(overwrite(file, loudAt(file), quiet)); }}}},
+            {"grow during the first pass", {{during, [&](const QString& file) { append(file, "0"); }}}},
+            {"vanish", {{before, replaceBy(QString())}}},
+            {"short.wav", {{before, replaceBy("short.wav")}}},
+            {"shorter-cbr.mp3", {{before, replaceBy("shorter-cbr.mp3")}}},
+            {"touch between passes", {{before, touch({})}}},
+            {"saved over",
+             {{before,
+               [](const QString& file) {
+                   QVERIFY(TestKit::writeFile(file + ".new", TestKit::readFile(file)));
+                   QVERIFY(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file)) == 0);
+               }}}},
+            {"append", {{duringSecond, [&](const QString& file) { append(file, "0"); }}}},
             {"download",
-             {after,
-              [&](const QString& file) {
-                  append(file, TestKit::readFile(input("whole-unheaded.mp3")).mid(QFileInfo(file).size()));
-              }}},
-            {"rewrite keeping times", {after, rewrite(true)}},
-            {"touch", {after, touch({})}},
-            {"same bytes", {after, [](const QString& file) { QVERIFY(overwrite(file, 0, TestKit::readFile(file))); }}},
-            {"accessed", {after, touch({"-a"})}},
-            {"nothing", {after, [](const QString&) {}}}};
+             {{duringSecond,
+               [&](const QString& file) {
+                   append(file, TestKit::readFile(input("whole-unheaded.mp3")).mid(QFileInfo(file).size()));
+               }}}},
+            {"rewrite keeping times", {{duringSecond, rewrite(true)}}},
+            {"touch", {{after, touch({})}}},
+            {"same bytes",
+             {{after, [](const QString& file) { QVERIFY(overwrite(file, 0, TestKit::readFile(file))); }}}},
+            {"accessed", {{after, touch({"-a"})}}},
+            {"unreadable", {{after, [](const QString& file) { QVERIFY(QFile::setPermissions(file, {})); }}}},
+            {"nothing", {{after, [](const QString&) {}}}}};
         if (!change.isEmpty()) {
             QVERIFY(changes.contains(change));
             auto* pDecoder = new ChangingDecoder;
-            pDecoder->*changes[change].first = changes[change].second;
+            for (const auto& hook : changes[change])
+                pDecoder->*hook.first = hook.second;
             worker.setDecoder(pDecoder);
+        }
+        // Root reads whatever the modes say.
+        std::optional<TestKit::ModesEnforced> modes;
+        if (change == "unreadable") {
+            modes.emplace();
+            QVERIFY(modes->isEnforced());
         }
         worker.convert(path, folder + "x.wav");
         QCOMPARE(worker.errors(), line.isEmpty() ? line : line.arg(path));
@@ -1359,7 +1410,7 @@ private slots:
         QTest::addColumn<bool>("converted");
         QTest::newRow("left alone") << "" << true;
         QTest::newRow("filled before the second pass") << "before" << false;
-        QTest::newRow("filled after the second pass") << "after" << false;
+        QTest::newRow("filled as the second pass reads") << "during" << false;
     }
 
     // A WAV at its full length, its sound after the first 30 % still zeros, filled in place during the run as a
@@ -1379,7 +1430,7 @@ private slots:
         QVERIFY(TestKit::writeFile(path, whole.left(nKept) + QByteArray(whole.size() - nKept, '\0')));
         auto* pDecoder = new ChangingDecoder;
         if (!fill.isEmpty())
-            (fill == "before" ? pDecoder->beforeSecondPass : pDecoder->afterSecondPass) = [&](const QString& file) {
+            (fill == "before" ? pDecoder->beforeSecondPass : pDecoder->duringSecondPass) = [&](const QString& file) {
                 QVERIFY(overwrite(file, nKept, whole.mid(nKept)));
             };
         TestWorker worker;
@@ -1390,6 +1441,45 @@ private slots:
         QCOMPARE(worker.errors(),
                  converted ? QString() : "Can not convert: " + path + " (the file changed during the conversion)\n");
         QCOMPARE(QDir(folder).entryList(QDir::Files), converted ? QStringList{"x.m4a"} : QStringList());
+    }
+
+    // A source under another program's lease, which an open must wait for until the holder gives it up or the
+    // kernel breaks it after its break time: the passes read it then, and nothing else looks at it.
+    void testLeasedSource()
+    {
+        store({{"KeyNormalizationActive", true}});
+        const QString folder = m_dir.filePath("leased/");
+        QVERIFY(QDir().mkpath(folder + "src"));
+        const QString path = folder + "src/tone.wav";
+        QVERIFY(QFile::copy(input("tone.wav"), path));
+        // The holder gives its lease up a while after the first open asks it to, well before its break time.
+        const QString holder = R"py(
+import fcntl, os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGIO})
+fd = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)
+print("held", flush=True)
+signal.sigwait({signal.SIGIO})
+time.sleep(0.3)
+print("given up", flush=True)
+fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+sys.stdin.read()
+)py";
+        QProcess child;
+        child.start("python3", {"-c", holder, path});
+        // Its line may come in more than one piece.
+        while (!child.canReadLine() && child.waitForReadyRead(30000)) {
+        }
+        QVERIFY2(child.readLine() == "held\n", child.readAllStandardError());
+        TestWorker worker;
+        worker.bRealOutput = true;
+        worker.setSettings(ConversionSettings::targetFormat());
+        worker.convert(path, folder + "x.wav");
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.readAll(), QByteArray("given up\n"));
+        QCOMPARE(worker.errors(), QString());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"x.m4a"});
     }
 
     void testMirroring_data()

@@ -2,6 +2,7 @@
 
 #include "Native/FfmpegDecoder.h"
 #include "Native/MediaStatus.h"
+#include "Native/PassReads.h"
 #include "Native/SectionedDecode.h"
 #include "NativeAudioPlayer.h"
 
@@ -38,11 +39,14 @@ void NativeAudioDecoder::setFile(const QString& path, const int& sampleRate, con
     m_nChannels = channels;
     m_nFramesRead = 0;
     m_bCutShort = false;
+    // A second pass over the same file is compared with the first.
+    m_pReadsBefore = path == m_strPath ? std::move(m_pReads) : nullptr;
+    m_pReads = std::make_shared<PassReads>();
     m_strPath = path;
 
     initInputInfo(path);
     m_bFinished = false;
-    m_nOpenStatus = m_pFile->open(path);
+    m_nOpenStatus = m_pFile->open(path, m_pReads);
     checkResult(m_nOpenStatus, "ExtAudioFileOpenURL failed");
     // Floats all the way: nothing is cut or rounded before the caller's gain.
     const FfmpegDecoder::SampleFormat format = FfmpegDecoder::SampleFormat::F32;
@@ -117,6 +121,14 @@ void NativeAudioDecoder::finish()
     m_pSections.reset();
     m_pFile->close();
     m_bFinished = true;
+}
+
+bool NativeAudioDecoder::sourceChanged() const
+{
+    if (!m_pReads)
+        return false;
+    return m_pReads->changedWithin() ||
+           (m_pReadsBefore && (m_pReadsBefore->changedWithin() || m_pReads->changedSince(*m_pReadsBefore)));
 }
 
 QString NativeAudioDecoder::failure() const { return m_nFailure != 0 ? statusReason(m_nFailure) : QString(); }

@@ -8,6 +8,7 @@
 namespace ZADovuzIdida {
 
 class FfmpegDecoder;
+class PassReads;
 class SectionedDecode;
 
 class NativeAudioDecoder : public NativeAudioDecoderBase
@@ -35,6 +36,7 @@ public:
     QString failure() const override;
     // Since setFile, also after finish().
     bool cutShort() const override { return m_bCutShort; }
+    bool sourceChanged() const override;
     // A file longer than two sections that decodes the same in sections (PCM, FLAC, MP3 or Vorbis at the output
     // rate) is decoded in sections of ten seconds on nThreads threads, ahead of read().
     void setSectionThreads(int nThreads, CoreLender* pLender = nullptr) override
@@ -51,6 +53,9 @@ private:
 
     qint64 m_nSourceDuration = 0;
     std::unique_ptr<FfmpegDecoder> m_pFile;
+    // What the reads of the file set last got, and what those after the setFile before got where it set the same path.
+    std::shared_ptr<PassReads> m_pReads;
+    std::shared_ptr<PassReads> m_pReadsBefore;
     // While the open file is decoded in sections.
     std::unique_ptr<SectionedDecode> m_pSections;
     int m_nSectionThreads = 0;

@@ -32,6 +32,10 @@ public:
     // The data of the file set last ended with the file before the length the file declares, as a file cut short
     // ends: the sound ended there. Since setFile, also after finish().
     virtual bool cutShort() const { return false; }
+    // The bytes read of the file set last show that it changed: since setFile a part read twice held other bytes or
+    // the file showed another size, or against what the setFile before of the same file read, a part both read held
+    // other bytes, or the file ended elsewhere or was gone. What could not be read tells nothing. Also after finish().
+    virtual bool sourceChanged() const { return false; }
     // Threads that may decode the next file ahead of read(), side by side, where that gives the same samples; none
     // by default. With a lender, each thread holds one of its cores only while it decodes, or the reader's core
     // while the reader waits for it; without one, the threads run on cores of their own.

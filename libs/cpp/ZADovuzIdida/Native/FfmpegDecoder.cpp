@@ -3,6 +3,7 @@
 #include "ContainerCut.h"
 #include "DemuxerErrors.h"
 #include "DenormalsOff.h"
+#include "DigestingReader.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
 #include "UnsizedAiff.h"
@@ -106,10 +107,11 @@ FfmpegDecoder::FfmpegDecoder() = default;
 
 FfmpegDecoder::~FfmpegDecoder() { close(); }
 
-int FfmpegDecoder::open(const QString& path)
+int FfmpegDecoder::open(const QString& path, std::shared_ptr<PassReads> pReads)
 {
     close();
     m_strPath = path;
+    m_pReads = std::move(pReads);
     m_nDamagedPackets = 0;
     m_sourcePeaks = SourcePeaks();
     return openFile();
@@ -125,8 +127,9 @@ int FfmpegDecoder::openFile()
         av_dict_set(&options, "ch_layout", QByteArray::number(aiff.nChannels).append('C').constData(), 0);
         av_dict_set_int(&options, "skip_initial_bytes", aiff.nDataOffset, 0);
     }
-    int rc = avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(),
-                                 aiff.demuxer ? av_find_input_format(aiff.demuxer) : nullptr, &options);
+    const AVInputFormat* demuxer = aiff.demuxer ? av_find_input_format(aiff.demuxer) : nullptr;
+    int rc = m_pReads ? DigestingReader::openInput(m_strPath, demuxer, &options, m_pReads, &m_pReader, &m_pFormat)
+                      : avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), demuxer, &options);
     av_dict_free(&options);
     if (rc < 0) {
         m_pFormat = nullptr;
@@ -246,6 +249,7 @@ void FfmpegDecoder::close()
 {
     m_demuxerErrors.unwatch();
     avformat_close_input(&m_pFormat);
+    m_pReader.reset();
     avcodec_free_context(&m_pCodec);
     swr_free(&m_pResampler);
     if (m_pFifo)

@@ -22,6 +22,9 @@ struct SwrContext;
 
 namespace ZADovuzIdida {
 
+class DigestingReader;
+class PassReads;
+
 class FfmpegDecoder
 {
 public:
@@ -37,12 +40,15 @@ public:
     FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
 
     // Opens the best audio stream of path (the sound track of a video too). Returns 0 or a status; a rate or
-    // channel count outside the ranges above gives kStatusUnsupportedDataFormat.
-    int open(const QString& path);
+    // channel count outside the ranges above gives kStatusUnsupportedDataFormat. With pReads, every read of the file
+    // until the next open is noted there.
+    int open(const QString& path, std::shared_ptr<PassReads> pReads = nullptr);
     // Fixes the output: stereo at sampleRate. Fails when no file is open. Returns 0 or a status.
     int setOutputFormat(int sampleRate, SampleFormat format);
     void close();
 
+    // Where open notes the reads of the file; none by default.
+    const std::shared_ptr<PassReads>& reads() const { return m_pReads; }
     bool isOpen() const { return m_pFormat != nullptr; }
     bool isReady() const { return m_pFormat != nullptr && m_pFifo != nullptr; }
     bool atEnd() const;
@@ -194,6 +200,9 @@ private:
     void drainResampler();
 
     QString m_strPath;
+    std::shared_ptr<PassReads> m_pReads;
+    // Reads the open file where its reads are noted.
+    std::unique_ptr<DigestingReader> m_pReader;
     int m_nRate = 0;
     SampleFormat m_eFormat = SampleFormat::S16;
     AVFormatContext* m_pFormat = nullptr;

@@ -92,7 +92,7 @@ void SectionedDecode::decodeSections()
         const bool bFileEnds = cut.bFileEnds;
         if (!bOpened) {
             bOpened = true;
-            status = decoder.open(m_strPath);
+            status = decoder.open(m_strPath, m_opened.reads());
             if (status == 0)
                 status = decoder.setOutputFormat(m_nRate, m_eFormat);
         }
@@ -149,7 +149,7 @@ SectionedDecode::Cut SectionedDecode::cutSection(qint64 index)
     Cut cut;
     if (!m_bDemuxerOpen) {
         m_bDemuxerOpen = true;
-        cut.status = m_demuxer.open(m_strPath);
+        cut.status = m_demuxer.open(m_strPath, m_opened.reads());
         if (cut.status == 0)
             cut.status = m_demuxer.setOutputFormat(m_nRate, m_eFormat);
         m_bDemuxEnded = cut.status != 0;
@@ -224,7 +224,7 @@ bool SectionedDecode::decodeWholeFromHere(int* status)
     m_vecThreads.clear();
     m_mapReady.clear();
     m_pWhole = std::make_unique<FfmpegDecoder>();
-    int rc = m_pWhole->open(m_strPath);
+    int rc = m_pWhole->open(m_strPath, m_opened.reads());
     if (rc == 0)
         rc = m_pWhole->setOutputFormat(m_nRate, m_eFormat);
     std::vector<char> passed(size_t(CatchUpFrames) * size_t(m_nBytesPerFrame));

@@ -28,9 +28,10 @@ public:
     static bool suits(const FfmpegDecoder& opened, int sampleRate);
 
     // Starts decoding path at sampleRate in format on nThreads threads; opened, the same file opened for that
-    // output, tells its declared length. Where a section of packets may not give the frames of a decode from the
-    // start, its frames and those after it come from one such decode. With pLender, a thread decodes a section on a
-    // core lent for it, or on the reader's while the reader waits; a thread with nothing to decode holds no core.
+    // output, tells its declared length, and its reads are noted where opened's are. Where a section of packets may not
+    // give the frames of a decode from the start, its frames and those after it come from one such decode. With
+    // pLender, a thread decodes a section on a core lent for it, or on the reader's while the reader waits; a thread
+    // with nothing to decode holds no core.
     SectionedDecode(const QString& path, int sampleRate, FfmpegDecoder::SampleFormat format, int nThreads,
                     const FfmpegDecoder& opened, CoreLender* pLender = nullptr);
     // Stops the threads; every core lent is given back.
