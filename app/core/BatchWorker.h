@@ -152,6 +152,8 @@ private:
     void waitWhilePaused();
     // The line of a file whose passes failed or disagreed: changed where its bytes did during them, else damaged.
     QString unconvertedLine(const QString& source, bool bChanged) const;
+    // The line of a file the decoder could read nothing of: the reason it gives, else otherwise.
+    QString unreadLine(const ConversionJob& job, const QString& otherwise) const;
     // What the job shows while it is the file shown; emitted at once when it is.
     void showText(ConversionJob& job, const QString& text);
     void showPercent(ConversionJob& job, int percent);

@@ -181,9 +181,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (count == 0) {
-        const QString failure = job.pDecoder->failure();
-        job.lines += tr("Can not convert: ") + job.source + tr(" (") +
-                     (failure.isEmpty() ? tr("the file holds no sound") : failure) + tr(")\n");
+        job.lines += unreadLine(job, tr("the file holds no sound"));
         return;
     }
     if (job.bDecoderFailed) {
@@ -210,8 +208,10 @@ void BatchWorker::convertPasses(ConversionJob& job)
     const bool bChanged = !job.bDropped && job.pDecoder->sourceChanged();
     if (!bWhole || bChanged) {
         output->discard();
+        // A file the second pass could not read at all, unchanged, is told why, as the first pass tells it.
         if (!job.bDropped)
-            job.lines += unconvertedLine(job.source, bChanged);
+            job.lines += !bChanged && job.bSecondPassUnread ? unreadLine(job, tr("the file is damaged"))
+                                                            : unconvertedLine(job.source, bChanged);
         return;
     }
     if (job.pDecoder->cutShort())
@@ -219,6 +219,12 @@ void BatchWorker::convertPasses(ConversionJob& job)
     if (job.pDecoder->damagedPackets() > 0)
         job.lines += tr("Converted with damaged parts skipped: ") + job.source + tr("\n");
     job.pWritten = std::move(output);
+}
+
+QString BatchWorker::unreadLine(const ConversionJob& job, const QString& otherwise) const
+{
+    const QString failure = job.pDecoder->failure();
+    return tr("Can not convert: ") + job.source + tr(" (") + (failure.isEmpty() ? otherwise : failure) + tr(")\n");
 }
 
 QString BatchWorker::unconvertedLine(const QString& source, bool bChanged) const
@@ -284,6 +290,7 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     }
     job.pDecoder->finish();
     showPercent(job, 0);
+    job.bSecondPassUnread = processor.position() == 0;
     return !job.bDropped && !job.bDecoderFailed &&
            std::abs(processor.position() - count) <= qint64(PassToleranceFrames) * channels;
 }

@@ -1269,6 +1269,11 @@ private slots:
         QTest::newRow("read permission removed after the second pass") << "tone.wav"
                                                                        << "unreadable"
                                                                        << "" << true;
+        // The second pass can not open it: told why, not damaged.
+        QTest::newRow("read permission removed between the passes") << "tone.wav"
+                                                                    << "unreadable between passes"
+                                                                    << "Can not convert: %1 (Permission denied)\n"
+                                                                    << false;
         QTest::newRow("left alone through both passes") << "tone.wav"
                                                         << "nothing"
                                                         << "" << true;
@@ -1375,6 +1380,8 @@ private slots:
              {{after, [](const QString& file) { QVERIFY(overwrite(file, 0, TestKit::readFile(file))); }}}},
             {"accessed", {{after, touch({"-a"})}}},
             {"unreadable", {{after, [](const QString& file) { QVERIFY(QFile::setPermissions(file, {})); }}}},
+            {"unreadable between passes",
+             {{before, [](const QString& file) { QVERIFY(QFile::setPermissions(file, {})); }}}},
             {"nothing", {{after, [](const QString&) {}}}}};
         if (!change.isEmpty()) {
             QVERIFY(changes.contains(change));
@@ -1385,7 +1392,7 @@ private slots:
         }
         // Root reads whatever the modes say.
         std::optional<TestKit::ModesEnforced> modes;
-        if (change == "unreadable") {
+        if (change.startsWith("unreadable")) {
             modes.emplace();
             QVERIFY(modes->isEnforced());
         }
