@@ -209,8 +209,8 @@ private:
         QString file;
         QString outcome;
         // Its frames as ffprobe decodes them, or where it can not: "ffmpeg", which calls a demuxer again that asks
-        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound; "bare", ffmpeg's decode of
-        // the 16-bit samples after an AIFF's sound chunk header.
+        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound and an AU of a size ffprobe
+        // refuses; "bare", ffmpeg's decode of the 16-bit samples after an AIFF's sound chunk header.
         QString oracle = "ffprobe";
     };
     std::vector<EndRow> m_vecEndRows;
@@ -1138,6 +1138,10 @@ private slots:
         add("WAV by arecord", "arecord.wav", "arecord -q -D null -f cd -t wav -s 264600 %O", Unit::Packets, "DP");
         add("WAV by arecord into a pipe", "arecord-piped.wav", "arecord -q -D null -f cd -t wav | head -c 1058444 > %O",
             Unit::Packets, "P");
+        // AU of 16 bits only big-endian; into a pipe, or killed, a data size FFmpeg's demuxer refuses.
+        const QString arecordAu = "arecord -q -D null -f S16_BE -c 2 -r 44100 -t au ";
+        add("AU by arecord", "arecord.au", arecordAu + "-s 264600 %O", Unit::Packets, "DP");
+        add("AU by arecord into a pipe", "arecord-piped.au", arecordAu + "| head -c 1058424 > %O", Unit::Packets, "P");
         const QString gst = "gst-launch-1.0 -q filesrc location=%S ! wavparse ! audioconvert ! ";
         add("WAV by GStreamer", "gst.wav", gst + "wavenc ! filesink location=%O", Unit::Packets, "DP");
         add("WAV by GStreamer into a pipe", "gst-piped.wav", gst + "wavenc ! fdsink fd=1 2>/dev/null | cat > %O",
@@ -1258,9 +1262,9 @@ private slots:
                               .arg(writer.name, bAppended ? tail.second : form.name,
                                    outcome == EndOfData::Untold ? " (can not be told)" : ""),
                           name, outcome == EndOfData::Untold ? "none" : outcome,
-                          name == "piped-end.aiff"             ? "sox"
-                          : writer.file == "parec-killed.aifc" ? "bare"
-                                                               : "ffprobe");
+                          name == "piped-end.aiff" || writer.file == "arecord-piped.au" ? "sox"
+                          : writer.file == "parec-killed.aifc"                          ? "bare"
+                                                                                        : "ffprobe");
             }
         }
         // A parser joins the few bytes of a frame begun, its first byte alone too, to the whole frame before, or
@@ -1316,6 +1320,19 @@ private slots:
                 QVERIFY(MediaKit::writeFile(path(name), bCut ? declaring.left(wav.size() / 2 / 4 * 4) : declaring));
                 addEndRow(QString::asprintf("WAV declaring 0x%x bytes%s", size, bCut ? ", cut at 50 %" : ""), name,
                           (bTrue ? "cut" : "none"));
+            }
+        }
+        // An AU file's data size of 2 GiB or more, which FFmpeg's demuxer refuses: arecord's placeholder, whole or cut,
+        // tells nothing; a true one, that the file is cut short.
+        const QByteArray au = MediaKit::readAll(path("end.au"));
+        for (const quint32 size : {0xFFFFFFFEu, 0xA0000000u}) {
+            QByteArray declaring = au;
+            qToBigEndian<quint32>(size, declaring.data() + 8);
+            for (const bool bCut : {false, true}) {
+                const QString name = QString("%1%2.au").arg(bCut ? "cut-" : "").arg(size, 0, 16);
+                QVERIFY(MediaKit::writeFile(path(name), bCut ? declaring.left(au.size() / 2 / 4 * 4) : declaring));
+                addEndRow(QString::asprintf("AU declaring 0x%x bytes%s", size, bCut ? ", cut at 50 %" : ""), name,
+                          size == 0xFFFFFFFEu ? "none" : "cut", "sox");
             }
         }
         // RF64 keeps its length in its ds64 chunk, with a count of frames that may be left 0.

@@ -576,6 +576,7 @@ private slots:
             run -i music.wav -map_metadata -1 -fflags +bitexact plain.wav
             run -i music.wav -b:a 448k music.ac3
             run -i music.wav -c:a aac music.ts
+            run -i music.wav -c:a pcm_s16be music.au
             for pid in $pids; do wait "$pid" || exit 1; done
         )sh";
         const TestKit::ToolResult made = TestKit::runTool("sh", {"-c", script, "sh", m_strIn});
@@ -609,12 +610,16 @@ private slots:
         const QByteArray wav = TestKit::readFile(in + "plain.wav");
         QCOMPARE(wav.indexOf("data"), 36);
         QVERIFY(TestKit::writeFile(in + "cut-music.wav", wav.left(wav.size() / 2 / 4 * 4)));
-        // The length arecord declares where it writes into a pipe; 64 KiB of zeros at 30 % of an AC-3 stream, whose
+        // The lengths arecord declares where it writes into a pipe; 64 KiB of zeros at 30 % of an AC-3 stream, whose
         // decoder has codes of its own; an MPEG-TS file cut between two transport packets.
         QByteArray recorded = wav;
         qToLittleEndian<quint32>(0x80000024u, recorded.data() + 4);
         qToLittleEndian<quint32>(0x80000000u, recorded.data() + 40);
         QVERIFY(TestKit::writeFile(in + "recorded.wav", recorded));
+        QByteArray recordedAu = TestKit::readFile(in + "music.au");
+        QVERIFY(recordedAu.startsWith(".snd"));
+        qToBigEndian<quint32>(0xFFFFFFFEu, recordedAu.data() + 8);
+        QVERIFY(TestKit::writeFile(in + "recorded.au", recordedAu));
         QByteArray ac3 = TestKit::readFile(in + "music.ac3");
         QVERIFY(TestKit::writeFile(in + "zeros.ac3", ac3.replace(ac3.size() * 3 / 10, 65536, QByteArray(65536, '\0'))));
         const QByteArray ts = TestKit::readFile(in + "music.ts");
@@ -1290,6 +1295,9 @@ private slots:
         QTest::newRow("WAV recorded into a pipe") << "recorded.wav"
                                                   << ""
                                                   << "" << true;
+        QTest::newRow("AU recorded into a pipe") << "recorded.au"
+                                                 << ""
+                                                 << "" << true;
         QTest::newRow("AC-3 with zeros at 30 %") << "zeros.ac3"
                                                  << ""
                                                  << "Converted with damaged parts skipped: %1\n"
@@ -1402,8 +1410,10 @@ private slots:
         if (!converted)
             return;
         // What ffmpeg decodes of the source as it was, within an MP3 frame; decoded once for the rows of each source.
+        // Of an AU whose placeholder size ffmpeg refuses, what it decodes of the same samples sized.
         if (!m_mapDecodedValues.contains(source))
-            m_mapDecodedValues.insert(source, decodedFloats(input(source)).size());
+            m_mapDecodedValues.insert(source,
+                                      decodedFloats(input(source == "recorded.au" ? "music.au" : source)).size());
         const double duration = TestKit::runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                                                              "csv=p=0", folder + "x.m4a"})
                                     .out.toDouble();

@@ -6,7 +6,7 @@
 #include "DigestingReader.h"
 #include "FramePeak.h"
 #include "MediaStatus.h"
-#include "UnsizedAiff.h"
+#include "UnsizedPcm.h"
 #include "WaveDataChunk.h"
 
 #include <QFile>
@@ -119,15 +119,16 @@ int FfmpegDecoder::open(const QString& path, std::shared_ptr<PassReads> pReads)
 
 int FfmpegDecoder::openFile()
 {
-    // An AIFF whose header declares no sound is read as the bare samples that run from its sound chunk to its end.
-    const UnsizedAiff aiff = unsizedAiff(m_strPath);
+    // An AIFF or AU file whose header the demuxer can not size is read as the bare samples that run from its header
+    // to its end.
+    const UnsizedPcm bare = unsizedPcm(m_strPath);
     AVDictionary* options = nullptr;
-    if (aiff.demuxer) {
-        av_dict_set_int(&options, "sample_rate", aiff.nSampleRate, 0);
-        av_dict_set(&options, "ch_layout", QByteArray::number(aiff.nChannels).append('C').constData(), 0);
-        av_dict_set_int(&options, "skip_initial_bytes", aiff.nDataOffset, 0);
+    if (bare.demuxer) {
+        av_dict_set_int(&options, "sample_rate", bare.nSampleRate, 0);
+        av_dict_set(&options, "ch_layout", QByteArray::number(bare.nChannels).append('C').constData(), 0);
+        av_dict_set_int(&options, "skip_initial_bytes", bare.nDataOffset, 0);
     }
-    const AVInputFormat* demuxer = aiff.demuxer ? av_find_input_format(aiff.demuxer) : nullptr;
+    const AVInputFormat* demuxer = bare.demuxer ? av_find_input_format(bare.demuxer) : nullptr;
     int rc = m_pReads ? DigestingReader::openInput(m_strPath, demuxer, &options, m_pReads, &m_pReader, &m_pFormat)
                       : avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), demuxer, &options);
     av_dict_free(&options);
@@ -166,7 +167,7 @@ int FfmpegDecoder::openFile()
     m_bCountedPositions = demuxedBy(m_pFormat, CountedPositions);
     m_trail.reset(m_pFormat->streams[m_nStream], demuxedBy(m_pFormat, ParsedContainers),
                   demuxedBy(m_pFormat, BareStreams), avio_size(m_pFormat->pb));
-    findDeclaredLength();
+    findDeclaredLength(bare.nDeclaredBytes);
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
@@ -181,12 +182,18 @@ int FfmpegDecoder::openFile()
     return 0;
 }
 
-void FfmpegDecoder::findDeclaredLength()
+void FfmpegDecoder::findDeclaredLength(qint64 bareDeclaredBytes)
 {
-    if (!demuxedBy(m_pFormat, DeclaringDemuxers))
-        return;
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const AVCodecParameters* parameters = stream->codecpar;
+    if (bareDeclaredBytes > 0 && parameters->block_align > 0 && parameters->sample_rate > 0) {
+        m_nDeclaredDuration = av_rescale_q(bareDeclaredBytes / parameters->block_align,
+                                           AVRational{1, parameters->sample_rate}, stream->time_base);
+        m_bLengthExact = true;
+        return;
+    }
+    if (!demuxedBy(m_pFormat, DeclaringDemuxers))
+        return;
     const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
     // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its encoder's
     // delay.

@@ -152,8 +152,9 @@ public:
 
 private:
     int openFile();
-    // The length the file declares for the open stream, into m_nDeclaredDuration and m_bLengthExact.
-    void findDeclaredLength();
+    // The length the file declares for the open stream, into m_nDeclaredDuration and m_bLengthExact; of bare samples,
+    // the bytes their header declares, if any.
+    void findDeclaredLength(qint64 bareDeclaredBytes);
     int openCodec(const AVCodec* codec);
     int takeFed();
     void capture(const AVFrame* frame, std::vector<uint8_t>* pInto) const;

@@ -12,9 +12,9 @@ namespace ZADovuzIdida {
 namespace {
 
 constexpr quint32 UndeclaredSize = 0xFFFFFFFFu;
-// Sox's and those of any writer first, then GStreamer's and arecord's.
+// Sox's and those of any writer first, then GStreamer's, arecord's, and arecord's of AU.
 constexpr quint64 PlaceholderSizes[] = {0,           0x7F000000u, 0x7FFFF000u, 0x7FFFFFFFu, UndeclaredSize,
-                                        0x7FFF0000u, 0x7FFFFF00u, 0x80000000u};
+                                        0x7FFF0000u, 0x7FFFFF00u, 0x80000000u, 0xFFFFFFFEu};
 // Chunks looked through before the data chunk.
 constexpr int MostChunks = 256;
 // A W64 file's chunks are named by GUIDs, whose last 12 bytes these are after the four letters; each chunk's size, in

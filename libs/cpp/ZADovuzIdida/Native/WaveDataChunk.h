@@ -1,6 +1,6 @@
 #pragma once
 // The length a WAV or W64 file's data chunk declares, which a file cut short no longer holds whole, and the sizes that
-// writers of WAV and AIFF files leave there before they know it.
+// writers of WAV, AIFF and AU files leave there before they know it.
 
 #include <QString>
 #include <QtGlobal>
@@ -13,8 +13,8 @@ namespace ZADovuzIdida {
 qint64 waveDataBytes(const QString& path, int blockAlign, bool* pPlaceholder);
 // True when bytes of sound, in whole frames of blockAlign bytes, are what a writer declares before it knows the
 // length, as when it writes into a pipe or is killed: 0, all ones, 0x7FFFFFFF, sox's 0x7FFFF000 (WAV) and 0x7F000000
-// (AIFF), arecord's 0x80000000 (0x7FFFFF00 of older ones), GStreamer's 0x7FFF0000; each as many whole
-// frames as it holds.
+// (AIFF), arecord's 0x80000000 (0x7FFFFF00 of older ones; 0xFFFFFFFE of AU), GStreamer's 0x7FFF0000; each as many
+// whole frames as it holds.
 bool isPlaceholderSize(quint64 bytes, int blockAlign);
 
 } // namespace ZADovuzIdida

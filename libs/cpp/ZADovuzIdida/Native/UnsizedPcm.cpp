@@ -1,9 +1,13 @@
-#include "UnsizedAiff.h"
+#include "UnsizedPcm.h"
+
+#include "WaveDataChunk.h"
 
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace ZADovuzIdida {
@@ -46,18 +50,61 @@ double extendedFloat(const char* p)
     return std::ldexp(double(mantissa), exponent - 16383 - 63);
 }
 
+// An AU file's header: its magic, where the samples begin, their size, encoding, rate and channels, each in 4 bytes.
+constexpr int AuHeaderBytes = 24;
+// The largest data size FFmpeg's AU demuxer takes; all ones it reads as unknown.
+constexpr quint32 AuMostSize = 0x7FFFFFFFu;
+constexpr quint32 AuUnknownSize = 0xFFFFFFFFu;
+// Beyond any rate or channels a file holds, within an int.
+constexpr quint32 MostRate = 10000000u;
+constexpr quint32 MostChannels = 0xFFFFu;
+
+// FFmpeg's demuxers of bare samples by AU encoding, and the bytes of each sample.
+struct AuSamples
+{
+    quint32 encoding;
+    int bytes;
+    const char* demuxer;
+};
+const AuSamples AuKinds[] = {{1, 1, "mulaw"}, {2, 1, "s8"},    {3, 2, "s16be"}, {4, 3, "s24be"},
+                             {5, 4, "s32be"}, {6, 4, "f32be"}, {7, 8, "f64be"}, {27, 1, "alaw"}};
+
+UnsizedPcm unsizedAu(QFile& file, const QByteArray& head)
+{
+    const quint32 size = qFromBigEndian<quint32>(head.constData() + 8);
+    if (size <= AuMostSize || size == AuUnknownSize)
+        return {};
+    const quint32 encoding = qFromBigEndian<quint32>(head.constData() + 12);
+    const auto* kind = std::find_if(std::begin(AuKinds), std::end(AuKinds),
+                                    [&](const AuSamples& each) { return each.encoding == encoding; });
+    UnsizedPcm au;
+    au.nDataOffset = qFromBigEndian<quint32>(head.constData() + 4);
+    au.nSampleRate = int(std::min(qFromBigEndian<quint32>(head.constData() + 16), MostRate));
+    au.nChannels = int(std::min(qFromBigEndian<quint32>(head.constData() + 20), MostChannels));
+    if (kind == std::end(AuKinds) || au.nSampleRate <= 0 || au.nChannels <= 0 || au.nDataOffset < AuHeaderBytes ||
+        au.nDataOffset >= file.size())
+        return {};
+    au.demuxer = kind->demuxer;
+    if (!isPlaceholderSize(size, kind->bytes * au.nChannels))
+        au.nDeclaredBytes = size;
+    return au;
+}
+
 } // namespace
 
-UnsizedAiff unsizedAiff(const QString& path)
+UnsizedPcm unsizedPcm(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray head = file.read(12);
-    if (head.size() != 12 || !head.startsWith("FORM") || (head.mid(8) != "AIFF" && head.mid(8) != "AIFC"))
+    const QByteArray head = file.read(AuHeaderBytes);
+    if (head.size() == AuHeaderBytes && head.startsWith(".snd"))
+        return unsizedAu(file, head);
+    if (head.size() < 12 || !head.startsWith("FORM") || (head.mid(8, 4) != "AIFF" && head.mid(8, 4) != "AIFC") ||
+        !file.seek(12))
         return {};
-    const bool bCompressed = head.mid(8) == "AIFC";
-    UnsizedAiff aiff;
+    const bool bCompressed = head.mid(8, 4) == "AIFC";
+    UnsizedPcm aiff;
     quint32 frames = 0;
     for (int i = 0; i < MostChunks; ++i) {
         const QByteArray header = file.read(8);
