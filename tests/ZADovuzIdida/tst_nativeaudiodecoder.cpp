@@ -1142,6 +1142,11 @@ private slots:
         const QString arecordAu = "arecord -q -D null -f S16_BE -c 2 -r 44100 -t au ";
         add("AU by arecord", "arecord.au", arecordAu + "-s 264600 %O", Unit::Packets, "DP");
         add("AU by arecord into a pipe", "arecord-piped.au", arecordAu + "| head -c 1058424 > %O", Unit::Packets, "P");
+        // Its frames of one byte, all but one of its placeholder's.
+        const QString arecordMuLaw = "arecord -q -D null -f MU_LAW -c 1 -r 44100 -t au ";
+        add("AU of mu-law by arecord", "arecord-mulaw.au", arecordMuLaw + "-s 264600 %O", Unit::Packets, "DP");
+        add("AU of mu-law by arecord into a pipe", "arecord-mulaw-piped.au", arecordMuLaw + "| head -c 264624 > %O",
+            Unit::Packets, "P");
         const QString gst = "gst-launch-1.0 -q filesrc location=%S ! wavparse ! audioconvert ! ";
         add("WAV by GStreamer", "gst.wav", gst + "wavenc ! filesink location=%O", Unit::Packets, "DP");
         add("WAV by GStreamer into a pipe", "gst-piped.wav", gst + "wavenc ! fdsink fd=1 2>/dev/null | cat > %O",
@@ -1258,13 +1263,15 @@ private slots:
                                      EndOfData::ruleOf(writer, form.form));
                 // An AIFF that declares no sound, which FFmpeg's demuxer refuses or reads as none: ffmpeg's into a
                 // pipe, which sox reads; libsndfile's, whose 16-bit samples from its sound chunk on ffmpeg reads bare.
+                // An AU of arecord's placeholder size, which it refuses: sox reads it.
+                const bool bSoxReads = name == "piped-end.aiff" || writer.file.endsWith("piped.au");
                 addEndRow(QString("%1, %2%3")
                               .arg(writer.name, bAppended ? tail.second : form.name,
                                    outcome == EndOfData::Untold ? " (can not be told)" : ""),
                           name, outcome == EndOfData::Untold ? "none" : outcome,
-                          name == "piped-end.aiff" || writer.file == "arecord-piped.au" ? "sox"
-                          : writer.file == "parec-killed.aifc"                          ? "bare"
-                                                                                        : "ffprobe");
+                          bSoxReads                            ? "sox"
+                          : writer.file == "parec-killed.aifc" ? "bare"
+                                                               : "ffprobe");
             }
         }
         // A parser joins the few bytes of a frame begun, its first byte alone too, to the whole frame before, or
@@ -1369,6 +1376,7 @@ private slots:
         for (const EndRow& row : m_vecEndRows) {
             const Reference reference = references.value(path(row.file));
             qint64 frames = reference.frames;
+            int rate = reference.rate;
             if (row.oracle == "ffmpeg")
                 frames = qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2);
             if (row.oracle == "bare") {
@@ -1381,13 +1389,18 @@ private slots:
                         .out.size() /
                     8;
             }
-            if (row.oracle == "sox")
+            if (row.oracle == "sox") {
+                const auto info = [&](const char* what) {
+                    return TestKit::runTool("sox", {"--i", what, path(row.file)}).out.trimmed().toInt();
+                };
+                rate = info("-r");
                 frames = QRegularExpression("Samples read:\\s+(\\d+)")
                              .match(TestKit::runTool("sox", {path(row.file), "-n", "stat"}).err)
                              .captured(1)
                              .toLongLong() /
-                         2;
-            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << reference.rate << frames;
+                         std::max(info("-c"), 1);
+            }
+            QTest::newRow(qPrintable(row.name)) << row.file << row.outcome << rate << frames;
         }
     }
 
