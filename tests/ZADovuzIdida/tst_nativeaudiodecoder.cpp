@@ -1176,8 +1176,8 @@ private slots:
         // own.
         add("MS ADPCM WAV by ffmpeg into a pipe", "ms-piped.wav",
             ffmpeg + "-i %S -af atrim=end_sample=263120 -c:a adpcm_ms -f wav - > %O", Unit::Packets, "P");
-        // Of a sound growing louder, each frame longer than those before.
-        const QString louder = "sox -n -r 44100 -c 2 -b 16 %O.wav synth 6 pinknoise fade t 6 && ";
+        // Of a sound growing louder, each frame longer than those before; the same noise in every run.
+        const QString louder = "sox -R -n -r 44100 -c 2 -b 16 %O.wav synth 6 pinknoise fade t 6 && ";
         add("FLAC of a sound growing louder by flac", "louder.flac", louder + "flac -s -f -o %O %O.wav", Unit::Packets,
             "D");
         add("WavPack of a sound growing louder by wavpack", "louder.wv", louder + "wavpack -q -y %O.wav -o %O",
