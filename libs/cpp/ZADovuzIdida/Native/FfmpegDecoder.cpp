@@ -186,33 +186,30 @@ void FfmpegDecoder::findDeclaredLength(qint64 bareDeclaredBytes)
 {
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const AVCodecParameters* parameters = stream->codecpar;
-    if (bareDeclaredBytes > 0 && parameters->block_align > 0 && parameters->sample_rate > 0) {
-        m_nDeclaredDuration = av_rescale_q(bareDeclaredBytes / parameters->block_align,
-                                           AVRational{1, parameters->sample_rate}, stream->time_base);
-        m_bLengthExact = true;
-        return;
-    }
-    if (!demuxedBy(m_pFormat, DeclaringDemuxers))
+    const bool bDeclaring = demuxedBy(m_pFormat, DeclaringDemuxers);
+    if (!bDeclaring && bareDeclaredBytes <= 0)
         return;
     const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
     // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its encoder's
     // delay.
-    if (m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
+    if (bDeclaring && m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
         m_nDeclaredDuration =
             stream->duration - (stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(stream->start_time, 0));
         m_bLengthExact = bLossless;
     }
-    // A WAV or W64 file's data chunk declares the length in bytes, of any sound, or a placeholder.
-    const qint64 waveBytes = demuxedBy(m_pFormat, WaveDemuxers) && parameters->block_align > 0
-                                 ? waveDataBytes(m_strPath, parameters->block_align, &m_bPlaceholderLength)
-                                 : -1;
+    // A WAV or W64 file's data chunk declares the length in bytes, of any sound, or a placeholder; bare samples, what
+    // their header declares.
+    const qint64 declaredBytes = bareDeclaredBytes > 0 ? bareDeclaredBytes
+                                 : demuxedBy(m_pFormat, WaveDemuxers) && parameters->block_align > 0
+                                     ? waveDataBytes(m_strPath, parameters->block_align, &m_bPlaceholderLength)
+                                     : -1;
     if (!isPcm(parameters->codec_id) || parameters->block_align <= 0 || parameters->sample_rate <= 0)
         return;
     // Of PCM, in frames of block_align bytes, whatever bits of each FFmpeg counts by (arecord's 24 in 4 bytes); of
     // one cut short, a length that reaches past its end, which FFmpeg does not take for the stream's.
-    if (waveBytes > 0) {
-        m_nDeclaredDuration = av_rescale_q(waveBytes / parameters->block_align, AVRational{1, parameters->sample_rate},
-                                           stream->time_base);
+    if (declaredBytes > 0) {
+        m_nDeclaredDuration = av_rescale_q(declaredBytes / parameters->block_align,
+                                           AVRational{1, parameters->sample_rate}, stream->time_base);
         m_bLengthExact = true;
         return;
     }
