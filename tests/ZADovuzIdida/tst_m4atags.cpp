@@ -324,6 +324,10 @@ private slots:
             {"COMM:MusicMatch_Mood=Happy", QString(norm).replace("iTunNORM", "ITUNNORM"), "COMM:COMMENT=Liner"},
             "Liner");
         row("described comment in lower case", {"COMM:id3v1 comment=Liner"}, "Liner");
+        row("described comments", {"COMM:Comments=Liner"}, "Liner");
+        row("described comment, a space after it", {"COMM:comment =Liner"}, "Liner");
+        row("described comments in upper case, spaces around it", {"COMM: COMMENTS  =Liner"}, "Liner");
+        row("commentary", {"COMM:Commentary=Director"}, "");
         row("zero-width space as the plain comment", {"COMM=\u200b"}, "");
         row("zero-width space as the plain comment, described comment", {"COMM=\u200b", "COMM:Comment=Liner"}, "Liner");
         row("marks and spaces as the plain comment, user text comment",

@@ -99,11 +99,11 @@ bool holdsText(const TagLib::String& text)
     });
 }
 
-// Taggers keep a comment under a description that names it; any case.
+// Taggers keep a comment under a description that names it: in any case, in the plural, spaces around it aside.
 bool namesComment(const TagLib::String& description)
 {
-    const QString name = toQString(description);
-    for (const char* comment : {"Comment", "ID3v1 Comment"}) {
+    const QString name = toQString(description).trimmed();
+    for (const char* comment : {"Comment", "Comments", "ID3v1 Comment"}) {
         if (name.compare(QLatin1String(comment), Qt::CaseInsensitive) == 0)
             return true;
     }
