@@ -76,6 +76,7 @@ mutants=(
   "spool files named on every drive|tools/afconvert/PartScheduler.cpp|openSpool|O_TMPFILE|O_DIRECTORY|afconvert_tst_afconvert|testSpoolFiles"
   "no named spool files where the kernel has no unnamed ones|tools/afconvert/PartScheduler.cpp|openSpool|errno != EISDIR|true|afconvert_tst_afconvert|testSpoolFiles"
   "an early stop tells what every part decoded|tools/afconvert/PeakStop.cpp|PeakStop::highest|it->first <= m_nFirstPassed|true|afconvert_tst_afconvert|testStopTellsFirstPassed"
+  "only frames near the stop level decoded by the early stop|tools/afconvert/PeakStop.cpp|PartPeakCheck::packet|m_pStop->level() * kLoudFraction|m_pStop->level() * 0.95f|afconvert_tst_afconvert|testStopAbove"
   "parts planned from the cores free|app/core/CoreBudget.cpp|CoreBudget::encodeParts|m_nCores);|hasFree() ? m_nCores : 1);|app_tst_overlappedencodes|testEncodeParts app_tst_batchconvert/testPartsWhateverTheCores app_tst_sameresult/testSameAnywhere"
   "termination ends the tool while a spool file has its name|tools/afconvert/Termination.cpp|removeWorkingFileAndEnd|while (sNamed > 0)|while (false)|afconvert_tst_afconvert|testEndedWhileSpoolNamed"
   "source peak of the first plane only|libs/cpp/ZADovuzIdida/Native/FramePeak.cpp|peaksOf|c < channels|c < 1|ZADovuzIdida_tst_nativeaudiodecoder|testSourcePeak"

@@ -89,6 +89,9 @@ QStringList toneAt(int seconds)
 // Noise driven into clipping, whose loudest decoded values are noise the decoder substitutes.
 const QStringList kClippedNoise{"|sox -R -n -r 44100 -c 2 -b 16 -p synth 20 pinknoise gain 12 gain -4 sinc 50-15000"};
 
+// A square wave, whose decoded values overshoot its samples by more than a third.
+const QStringList kSquare{"|sox -R -n -r 44100 -c 2 -b 16 -p synth 5 square 1000 vol 0.5"};
+
 // The lengths in minutes of testMemoryBounded's inputs.
 const int kMemoryMinutes[] = {30, 150};
 
@@ -227,8 +230,10 @@ private:
                                     args) +
                         "; echo $? > " + quoted(path(name + "-split.rc")) + "; wait; }" + done(name);
         }
-        const QList<QPair<QString, QStringList>> materials{
-            {"stop-early", toneAt(2)}, {"stop-late", toneAt(40)}, {"stop-noise", kClippedNoise}};
+        const QList<QPair<QString, QStringList>> materials{{"stop-early", toneAt(2)},
+                                                           {"stop-late", toneAt(40)},
+                                                           {"stop-noise", kClippedNoise},
+                                                           {"stop-square", kSquare}};
         for (const auto& material : materials) {
             const QString input = path(material.first + ".wav");
             const QString make =
@@ -487,8 +492,8 @@ private slots:
 
     void testStopAbove_data()
     {
-        // The sound as prepare() made it from toneAt(2) ("stop-early"), toneAt(40) ("stop-late") or kClippedNoise
-        // ("stop-noise"), with its whole encodes, whole and in eight parts.
+        // The sound as prepare() made it from toneAt(2) ("stop-early"), toneAt(40) ("stop-late"), kClippedNoise
+        // ("stop-noise") or kSquare ("stop-square"), with its whole encodes, whole and in eight parts.
         QTest::addColumn<QString>("material");
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<double>("levelDb");
@@ -501,6 +506,9 @@ private slots:
         QTest::newRow("whole, never passed") << "stop-late" << QStringList() << 0.5;
         QTest::newRow("substituted noise, whole, never passed") << "stop-noise" << QStringList() << 0.05;
         QTest::newRow("substituted noise, never passed") << "stop-noise" << parts << 0.05;
+        // Samples up to 0.63, 0.8 of the level, decoded up to 0.87: frames from half the level on are decoded.
+        QTest::newRow("square, passed where only its decode passes") << "stop-square" << QStringList() << -2.0;
+        QTest::newRow("square, never passed") << "stop-square" << QStringList() << 0.05;
     }
 
     // With --stop-above, an encode ends as soon as one of its parts decodes above the level: nothing is left, not a
