@@ -730,7 +730,7 @@ private slots:
             blocks.add(signal.constData() + at, std::min(block, signal.size() - at));
         blocks.finish();
         QVERIFY(whole.peak() > 1.0f);
-        QCOMPARE(blocks.peak(), whole.peak());
+        QCOMPARE(qFloatDistance(blocks.peak(), whole.peak()), 0u);
         QVERIFY(cores.tryTake());
     }
 
@@ -760,6 +760,28 @@ private slots:
         }
         QVERIFY(peaks.first() > 0.5f);
         QCOMPARE(peaks.count(peaks.first()), peaks.size());
+    }
+
+    // A stretch measured after a peak just under its own, as a block measured after another is, gives the peak it
+    // gives measured first, to the bit: the bound under which stretches are passed over leaves room for the rounding
+    // of the filter's sums. Each stretch sends an interpolated value as far as any can: samples alternating at the
+    // rate, their sign flipped once, so that every one adds with its tap's sign.
+    void testTruePeakAfterAnother()
+    {
+        for (int step = 0; step < 16; ++step) {
+            const float amplitude = 0.3f + 0.0123f * float(step);
+            std::vector<float> signal(200, 0.0f);
+            for (int i = 0; i < 48; ++i)
+                signal[size_t(80 + i)] = (i % 2 == 0) == (i < 24) ? amplitude : -amplitude;
+            TruePeak first(1, 0.5);
+            first.add(signal.data(), int(signal.size()));
+            first.finish();
+            TruePeak after(1, 0.5);
+            after.setHistory(nullptr, 0, std::nextafter(first.peak(), 0.0f));
+            after.add(signal.data(), int(signal.size()));
+            after.finish();
+            QCOMPARE(qFloatDistance(after.peak(), first.peak()), 0u);
+        }
     }
 
     void testTruePeakLevel_data()
