@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include <ZADovuzIdida/CoreLender.h>
+#include <ZADovuzIdida/Native/DigestingReader.h>
 #include <ZADovuzIdida/Native/FfmpegDecoder.h>
 #include <ZADovuzIdida/Native/MediaStatus.h>
 #include <ZADovuzIdida/Native/PassReads.h>
@@ -17,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <algorithm>
 #include <atomic>
@@ -1494,6 +1499,109 @@ private slots:
         FfmpegDecoder second;
         QCOMPARE(second.open(file, reads), 0);
         QCOMPARE(reads->changedWithin(), changed);
+    }
+
+    // One byte, or one 8-byte word, other at any offset of a block gives another digest; so do more or fewer bytes of
+    // the same prefix (zeros after it), as where a file ended inside the block; the same bytes give the same.
+    void testBlockDigest()
+    {
+        QByteArray block(int(PassReads::BlockBytes), '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 151 + i / 256);
+        const auto digestsDiffer = [](const QByteArray& before, int beforeBytes, const QByteArray& now, int nowBytes) {
+            PassReads first, second;
+            first.noteBlock(3, reinterpret_cast<const unsigned char*>(before.constData()), size_t(beforeBytes));
+            second.noteBlock(3, reinterpret_cast<const unsigned char*>(now.constData()), size_t(nowBytes));
+            return second.changedSince(first);
+        };
+        QVERIFY(!digestsDiffer(block, block.size(), QByteArray(block), block.size()));
+        for (int at = 0; at < block.size(); ++at) {
+            QByteArray other = block;
+            other[at] = char(other[at] ^ 0x20);
+            QVERIFY2(digestsDiffer(block, block.size(), other, block.size()), qPrintable(QString::number(at)));
+            if (at % 8 == 0)
+                QVERIFY(digestsDiffer(block, block.size(), other.replace(at, 8, "\x01\x02\x03\x04\x05\x06\x07\x08", 8),
+                                      block.size()));
+        }
+        const QByteArray prefix = block.left(100) + QByteArray(block.size() - 100, '\0');
+        for (const int bytes : {1, 99, 100, 101, 128, 4095})
+            QVERIFY2(digestsDiffer(prefix, 100, prefix, bytes) == (bytes != 100), qPrintable(QString::number(bytes)));
+    }
+
+    void testReadsOfTwoPasses_data()
+    {
+        // Reads of each pass: "OFFSET+BYTES" after a seek there, "+BYTES" going on from the read before. Between the
+        // passes, one word of a block is changed, each of its words in turn, or the file grows.
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<int>("grown");
+        QTest::addColumn<bool>("changed");
+        const qint64 b = PassReads::BlockBytes;
+        const auto at = [b](double blocks, int bytes) { return QString("%1+%2").arg(qint64(blocks * b)).arg(bytes); };
+        QTest::newRow("whole blocks") << at(16, 8192) << at(17, 4096) << 17 << 0 << true;
+        QTest::newRow("a read starting inside the block") << at(16.1, 7783) << at(16, 8192) << 16 << 0 << true;
+        QTest::newRow("a read ending inside the block") << at(16, 4500) << at(16, 8192) << 17 << 0 << true;
+        QTest::newRow("a read inside the block") << at(16.5, 100) << at(16, 4096) << 16 << 0 << true;
+        QTest::newRow("reads going on inside the block, then past it")
+            << at(16, 1000) + " +1000 +3000" << at(17, 4096) << 17 << 0 << true;
+        QTest::newRow("both reads inside the block") << at(16.2, 10) << at(16.7, 10) << 16 << 0 << true;
+        QTest::newRow("other sizes, orders and seeks")
+            << at(16.1, 8000) + " " + at(16, 100) + " +50 +9000" << at(18.5, 1000) + " " + at(15, 12288) + " +3" << -1
+            << 0 << false;
+        QTest::newRow("a block only the first pass read") << at(16, 4096) << at(17, 4096) << 16 << 0 << false;
+        QTest::newRow("a block only the second pass read") << at(16.5, 10) << at(17, 4096) << 17 << 0 << false;
+        QTest::newRow("grown after what both read") << at(16, 4096) << at(16, 4096) << -1 << 4096 << true;
+    }
+
+    // The reader digests every block a read reaches into, whole, also where the read begins or ends inside it: a
+    // word changed in a block both passes read is a change, however the passes read it; bytes read the same in other
+    // pieces are none, nor a change only one pass could see. The bytes read are the file's.
+    void testReadsOfTwoPasses()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, block);
+        QFETCH(int, grown);
+        QFETCH(bool, changed);
+        const QString file = path("two passes.bin");
+        QByteArray bytes(32 * int(PassReads::BlockBytes), '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 2654435761u) >> 13);
+        const auto pass = [&](const QByteArray& contents, const QString& reads) {
+            const auto noted = std::make_shared<PassReads>();
+            std::unique_ptr<DigestingReader> reader;
+            AVFormatContext* format = nullptr;
+            if (!MediaKit::writeFile(file, contents) ||
+                DigestingReader::openInput(file, av_find_input_format("data"), nullptr, noted, &reader, &format) < 0)
+                return std::shared_ptr<PassReads>();
+            AVIOContext* pb = format->pb;
+            qint64 position = 0;
+            bool bRight = true;
+            for (const QString& read : reads.split(' ')) {
+                const bool bSeek = !read.startsWith('+');
+                if (bSeek)
+                    position = read.section('+', 0, 0).toLongLong();
+                QByteArray got(read.section('+', 1).toInt(), '\0');
+                bRight =
+                    bRight && (!bSeek || pb->seek(pb->opaque, position, SEEK_SET) == position) &&
+                    pb->read_packet(pb->opaque, reinterpret_cast<uint8_t*>(got.data()), got.size()) == got.size() &&
+                    got == contents.mid(int(position), got.size());
+                position += got.size();
+            }
+            avformat_close_input(&format);
+            return bRight && !noted->changedWithin() ? noted : std::shared_ptr<PassReads>();
+        };
+        const std::shared_ptr<PassReads> before = pass(bytes, first);
+        QVERIFY(before);
+        for (int word = 0; word < (block < 0 ? 1 : int(PassReads::BlockBytes) / 8); ++word) {
+            QByteArray now = bytes + QByteArray(grown, '\1');
+            if (block >= 0)
+                now.replace(block * int(PassReads::BlockBytes) + word * 8, 8, "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+            const std::shared_ptr<PassReads> after = pass(now, second);
+            QVERIFY(after);
+            QVERIFY2(after->changedSince(*before) == changed, qPrintable(QString("word %1").arg(word)));
+        }
     }
 
     // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the
