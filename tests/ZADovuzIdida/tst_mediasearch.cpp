@@ -456,6 +456,71 @@ private slots:
         QCOMPARE(countLabel(dialog)->text(), countText(shown, 0));
     }
 
+    void testWhatIsMedia_data()
+    {
+        QTest::addColumn<QString>("name");
+        // A shell command that writes the file, %O standing for it; random bytes where none.
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sorted");
+        const QString arecord = "arecord -q -D null -f S16_BE -c 2 -r 44100 -t au ";
+        const struct
+        {
+            const char* row;
+            const char* name;
+            QString command;
+            const char* sorted;
+        } rows[] = {
+            {"AU by arecord into a pipe", "piped.au", arecord + "| head -c 400024 > %O", "audio"},
+            {"AU of mu-law by arecord into a pipe", "mulaw.au",
+             "arecord -q -D null -f MU_LAW -c 1 -r 44100 -t au | head -c 100024 > %O", "audio"},
+            {"AU by arecord, killed", "killed.au",
+             arecord + "%O & until [ \"$(stat -c %s %O 2>/dev/null)\" -gt 100000 ] 2>/dev/null; do sleep 0.01; done; "
+                       "kill -9 $!",
+             "audio"},
+            {"AU by arecord, whole", "whole.au", arecord + "-s 44100 %O", "audio"},
+            {"AU by arecord into a pipe, killed before its first sample", "empty.au", arecord + "| head -c 24 > %O",
+             "other"},
+            {"WAV by arecord into a pipe", "piped.wav", "arecord -q -D null -f cd -t wav | head -c 400044 > %O",
+             "audio"},
+            {"AIFF by ffmpeg into a pipe, named in capitals", "PIPED.AIFF",
+             "ffmpeg -v error -f lavfi -i sine=d=2 -f aiff - > %O", "audio"},
+            {"Matroska by ffmpeg into a pipe", "piped.mkv",
+             "ffmpeg -v error -f lavfi -i testsrc=d=2:s=64x48 -f lavfi -i sine=d=2 -c:a libvorbis -f matroska - > %O",
+             "video"},
+            {"WAV by ffmpeg of no sound", "empty.wav", "ffmpeg -v error -f lavfi -i sine -t 0 %O", "other"},
+            {"random bytes named .au", "noise.au", "", "other"},
+            {"random bytes named .wav", "noise.wav", "", "other"},
+            {"text named .mp3", "notes.mp3", "echo notes > %O", "audio"},
+            {"text named .au", "notes.au", "echo notes > %O", "other"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row) << row.name << row.command << row.sorted;
+    }
+
+    // A dropped file is audio or video where the decoder opens it, through its own readers too, and finds a playing
+    // time, by reading its packets where the container tells none; a known suffix of the quick list is audio without a
+    // look.
+    void testWhatIsMedia()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, sorted);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        const QString file = tree.filePath(name);
+        if (command.isEmpty())
+            QVERIFY(MediaKit::writeFile(file, randomBytes(65536)));
+        else
+            TestKit::runTool("sh", {"-c", QString(command).replace("%O", "'" + file + "'")});
+        QVERIFY(QFileInfo(file).size() > 0);
+        MediaSearchDialog dialog;
+        run(dialog, {QUrl::fromLocalFile(file)});
+        QCOMPARE(dialog.audioFiles(), sorted == "audio" ? QVector<QString>{file} : QVector<QString>());
+        QCOMPARE(dialog.videoFiles(), sorted == "video" ? QVector<QString>{file} : QVector<QString>());
+        QCOMPARE(dialog.unsuportedFiles(), sorted == "other" ? QVector<QString>{file} : QVector<QString>());
+        QVERIFY(dialog.unreadable().isEmpty());
+    }
+
     // Probes that end out of order (several run at once): the lists keep the walk's order.
     void testProbeOrder()
     {

@@ -5,6 +5,8 @@
 #include "TestMain.h"
 
 #include <ZADovuzIdida/CoreLender.h>
+#include <ZADovuzIdida/MediaCommon.h>
+#include <ZADovuzIdida/MediaSearchDialog.h>
 #include <ZADovuzIdida/Native/DigestingReader.h>
 #include <ZADovuzIdida/Native/FfmpegDecoder.h>
 #include <ZADovuzIdida/Native/MediaStatus.h>
@@ -1429,6 +1431,13 @@ private slots:
         QCOMPARE(decoder.cutShort(), outcome == "cut");
         QCOMPARE(decoder.damagedPackets() > 0, outcome == "damaged");
         QCOMPARE(qint64(samples.size() / 2), frames);
+        // Dropped, what it converts is listed, where its name is of a sound or a film.
+        if (MediaCommon::isAudio(file) || MediaCommon::isVideo(file)) {
+            MediaSearchDialog intake;
+            intake.setUrls({QUrl::fromLocalFile(path(file))});
+            intake.slotStart();
+            QCOMPARE(intake.audioFiles() + intake.videoFiles(), QVector<QString>{path(file)});
+        }
     }
 
     void testReadFailure_data()

@@ -3,6 +3,7 @@
 #include "ModalCloser.h"
 #include "ModesEnforced.h"
 #include "TestMain.h"
+#include "Tools.h"
 
 #include <core/ConversionSettings.h>
 #include <gui/BatchDialog.h>
@@ -265,6 +266,22 @@ private slots:
                                      "Can not read: " + loop + " (Too many levels of symbolic links)"}));
         QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(), QStringList{folder + "real.mp3"});
         QVERIFY(page.unsuportedFiles().isEmpty());
+    }
+
+    // A recording into a pipe that only the decoder's own reader opens is listed; noise of the same name is other.
+    void testOwnReadersListed()
+    {
+        const QString folder = m_dir.filePath("recorded/");
+        QVERIFY(QDir().mkpath(folder));
+        TestKit::runTool("sh", {"-c", "arecord -q -D null -f S16_BE -c 2 -r 44100 -t au | head -c 400024 > '" + folder +
+                                          "piped.au'"});
+        QVERIFY(QFileInfo(folder + "piped.au").size() == 400024);
+        QVERIFY(TestKit::writeFile(folder + "noise.au", QByteArray(4096, '\x5a')));
+        MainPage page;
+        page.show();
+        page.slotFilesDropped({QUrl::fromLocalFile(folder)});
+        QCOMPARE(page.findChild<ZADovuzIdida::PlayListModel*>()->playList(), QStringList{folder + "piped.au"});
+        QCOMPARE(page.unsuportedFiles(), QVector<QString>{folder + "noise.au"});
     }
 
     // A file that may not be read is named, whether the player would decide it or its suffix, found in a folder or

@@ -35,7 +35,8 @@ public:
     // Files one path into a list by its media kind.
     void addFile(const QString& path);
     void addEmptyFolder(const QString& path);
-    // Audio or video worth listing: a known suffix on a visible file, else a probe that finds a playing time.
+    // Audio or video worth listing: a known suffix on a visible file, else a probe that opens it as the decoder does
+    // and finds a playing time.
     // During a search it runs on the probe threads, several at once.
     virtual bool isMediaFile(const QString& path);
     // Escape or closing the window during a search cancels it like the Cancel button.

@@ -117,11 +117,14 @@ int FfmpegDecoder::open(const QString& path, std::shared_ptr<PassReads> pReads)
     return openFile();
 }
 
-int FfmpegDecoder::openFile()
+int FfmpegDecoder::openInput(const QString& path, AVFormatContext** ppFormat, UnsizedPcm* pBare,
+                             std::shared_ptr<PassReads> pReads, std::unique_ptr<DigestingReader>* ppReader)
 {
     // An AIFF or AU file whose header the demuxer can not size is read as the bare samples that run from its header
     // to its end.
-    const UnsizedPcm bare = unsizedPcm(m_strPath);
+    const UnsizedPcm bare = unsizedPcm(path);
+    if (pBare)
+        *pBare = bare;
     AVDictionary* options = nullptr;
     if (bare.demuxer) {
         av_dict_set_int(&options, "sample_rate", bare.nSampleRate, 0);
@@ -129,13 +132,20 @@ int FfmpegDecoder::openFile()
         av_dict_set_int(&options, "skip_initial_bytes", bare.nDataOffset, 0);
     }
     const AVInputFormat* demuxer = bare.demuxer ? av_find_input_format(bare.demuxer) : nullptr;
-    int rc = m_pReads ? DigestingReader::openInput(m_strPath, demuxer, &options, m_pReads, &m_pReader, &m_pFormat)
-                      : avformat_open_input(&m_pFormat, QFile::encodeName(m_strPath).constData(), demuxer, &options);
+    const int rc = pReads ? DigestingReader::openInput(path, demuxer, &options, std::move(pReads), ppReader, ppFormat)
+                          : avformat_open_input(ppFormat, QFile::encodeName(path).constData(), demuxer, &options);
     av_dict_free(&options);
-    if (rc < 0) {
-        m_pFormat = nullptr;
+    if (rc < 0)
+        *ppFormat = nullptr;
+    return rc;
+}
+
+int FfmpegDecoder::openFile()
+{
+    UnsizedPcm bare;
+    int rc = openInput(m_strPath, &m_pFormat, &bare, m_pReads, &m_pReader);
+    if (rc < 0)
         return rc;
-    }
     // Watched from the first packet read: what the demuxer skips while it probes the streams comes before the packets
     // it holds for later. What it reports of the header, which it may read at the file's end too, is no damage.
     m_demuxerErrors.watch(m_pFormat);

@@ -24,6 +24,7 @@ namespace ZADovuzIdida {
 
 class DigestingReader;
 class PassReads;
+struct UnsizedPcm;
 
 class FfmpegDecoder
 {
@@ -43,6 +44,13 @@ public:
     // channel count outside the ranges above gives kStatusUnsupportedDataFormat. With pReads, every read of the file
     // until the next open is noted there.
     int open(const QString& path, std::shared_ptr<PassReads> pReads = nullptr);
+    // Opens path's container as open() does, into *ppFormat, its stream information not yet read: a file whose header
+    // FFmpeg's demuxer can not size as the bare samples the own reader finds, told in *pBare, any other by FFmpeg's
+    // probe; with pReads through a reader that notes every read, kept in *ppReader. Returns 0 or FFmpeg's error. The
+    // probes that tell the intake and the player what is media open files this way too.
+    static int openInput(const QString& path, AVFormatContext** ppFormat, UnsizedPcm* pBare = nullptr,
+                         std::shared_ptr<PassReads> pReads = nullptr,
+                         std::unique_ptr<DigestingReader>* ppReader = nullptr);
     // Fixes the output: stereo at sampleRate. Fails when no file is open. Returns 0 or a status.
     int setOutputFormat(int sampleRate, SampleFormat format);
     void close();

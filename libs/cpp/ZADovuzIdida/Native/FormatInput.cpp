@@ -1,6 +1,7 @@
 #include "FormatInput.h"
 
-#include <QFile>
+#include "FfmpegDecoder.h"
+
 #include <QString>
 
 extern "C" {
@@ -13,7 +14,7 @@ FormatInput::FormatInput(const QString& path)
 {
     if (path.isEmpty())
         return;
-    if (avformat_open_input(&m_pFormat, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (FfmpegDecoder::openInput(path, &m_pFormat) < 0)
         return;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0)
         avformat_close_input(&m_pFormat);

@@ -1,5 +1,5 @@
 #pragma once
-// A media file opened with libavformat with its stream information read; closed again on destruction.
+// A media file opened as the decoder opens it, with its stream information read; closed again on destruction.
 
 struct AVFormatContext;
 class QString;

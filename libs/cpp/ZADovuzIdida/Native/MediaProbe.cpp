@@ -7,7 +7,32 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+
 namespace ZADovuzIdida {
+
+namespace {
+
+// Of a file whose container tells no length, as Matroska written into a pipe: where the stream's last packet ends, in
+// ms from its start; 0 where it has none.
+qint64 lastPacketEndMs(AVFormatContext* format, int index)
+{
+    const AVStream* stream = format->streams[index];
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVPacket* packet = av_packet_alloc();
+    int64_t end = 0;
+    while (packet && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE)
+            end = std::max(end, packet->pts + packet->duration);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    return end > start ? av_rescale_q(end - start, stream->time_base, AVRational{1, 1000}) : 0;
+}
+
+} // namespace
 
 MediaProbe MediaProbe::probe(const QString& path)
 {
@@ -27,6 +52,8 @@ MediaProbe MediaProbe::probe(const QString& path)
         result.durationMs = format->duration / 1000;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         result.durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    else if (format->duration == AV_NOPTS_VALUE && stream->duration == AV_NOPTS_VALUE)
+        result.durationMs = lastPacketEndMs(format, index);
     return result;
 }
 

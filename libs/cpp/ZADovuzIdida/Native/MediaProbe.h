@@ -9,10 +9,11 @@ namespace ZADovuzIdida {
 struct MediaProbe
 {
     bool playable = false; // an audio stream exists and a decoder for it is present
-    qint64 durationMs = 0; // truncated toward zero; 0 when not playable
+    // Truncated toward zero; 0 when not playable. Where the container tells none, where its last packet ends.
+    qint64 durationMs = 0;
     int channels = 0;
 
-    // Opens the file with libavformat only; safe on any thread, creates no audio output.
+    // Opens the file as the decoder does, with libavformat only; safe on any thread, creates no audio output.
     static MediaProbe probe(const QString& path);
 };
 
