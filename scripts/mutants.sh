@@ -89,6 +89,10 @@ mutants=(
   "a loop ends where its file ends before the loop step|libs/cpp/ZADovuzIdida/AudioPlayer.cpp|AudioPlayer::slotPlayerFinished|m_pLoopTimer->isActive() && !m_bStopRequested|false|ZADovuzIdida_tst_audioplayer|testLoop"
   "outputs released while their file is still held|libs/cpp/ZADovuzIdida/NativeAudioPlayerInternal.cpp|NativeAudioPlayerInternal::unload|const std::unique_ptr<QAudioOutput> pOutput = std::move(m_pOutput);|m_pOutput.reset(); const std::unique_ptr<QAudioOutput> pOutput;|ZADovuzIdida_tst_audioplayer|testReplaceDue"
   "mono mix clamped to full scale|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::read|(buffer[2 * i] + buffer[2 * i + 1]) * 0.5f|std::clamp((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f, -1.0f, 1.0f)|ZADovuzIdida_tst_nativeaudiodecoder|testMixDown"
+  "a bare stream of a form its demuxer can not tell taken for no sound track|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::openFile|return bBare ? kStatusUnsupportedDataFormat : kStatusUnsupportedFileType;|return kStatusUnsupportedFileType;|ZADovuzIdida_tst_nativeaudiodecoder|testFailures"
+  "a file without a sound track taken for one of a form not supported|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::openFile|return bBare ? kStatusUnsupportedDataFormat : kStatusUnsupportedFileType;|return kStatusUnsupportedDataFormat;|ZADovuzIdida_tst_nativeaudiodecoder|testFailures"
+  "a read the system failed part-way called damage|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::failure|(m_pReads && m_pReads->readFailure() == m_nFailure)|false|app_tst_batchconvert|testReadRefused"
+  "any failure of a file read in part told by its status|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::failure|m_nFramesRead == 0|true|app_tst_batchconvert|testDamagedSource"
 )
 
 # Lays the checkout's files into the copy with their times, so that a rebuild compiles only what changed; files given

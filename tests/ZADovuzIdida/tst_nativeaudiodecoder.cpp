@@ -407,6 +407,12 @@ private slots:
         ffmpeg({"-f", "lavfi", "-i", "aevalsrc=" + loud + ":c=5.1:s=44100:d=2", "-c:a", "flac",
                 path("loud-surround.flac")});
         QVERIFY(MediaKit::writeFile(path("notes.txt"), "just some words, no sound\n"));
+        // An MP3 in free format, whose frames FFmpeg can not decode; a video without a sound track.
+        QCOMPARE(
+            TestKit::runTool("lame", {"--silent", "--freeformat", "-b", "320", path("stereo.wav"), path("free.mp3")})
+                .exitCode,
+            0);
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2", "-c:v", "mpeg4", path("mute.mp4")});
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("hugerate.wav"), 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("lowrate.wav"), 999, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("channels.wav"), 48000, 65));
@@ -1496,13 +1502,16 @@ private slots:
         QCOMPARE(reads->changedWithin(), changed);
     }
 
-    // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the
-    // format and then a read message per read.
+    // A file that cannot be opened, or declares a rate or channel count no real file has or a sound track of a form
+    // it can not decode, gives the open, the format and then a read message per read; a file without a sound track
+    // says so.
     void testFailures()
     {
         const QList<QPair<QString, QString>> cases{
             {"missing.wav", "ExtAudioFileOpenURL failed (No such file or directory)"},
             {"notes.txt", "ExtAudioFileOpenURL failed"},
+            {"free.mp3", "ExtAudioFileOpenURL failed 'fmt?'"},
+            {"mute.mp4", "ExtAudioFileOpenURL failed 'typ?'"},
             {"hugerate.wav", "ExtAudioFileOpenURL failed 'fmt?'"},
             {"lowrate.wav", "ExtAudioFileOpenURL failed 'fmt?'"},
             {"channels.wav", "ExtAudioFileOpenURL failed 'fmt?'"}};

@@ -144,10 +144,12 @@ int FfmpegDecoder::openFile()
     if (rc >= 0)
         rc = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (rc < 0) {
+        // A bare stream is a sound track itself, though of a form the demuxer could not tell, as of a free-format MP3.
+        const bool bBare = demuxedBy(m_pFormat, BareStreams);
         m_demuxerErrors.unwatch();
         avformat_close_input(&m_pFormat);
         if (rc == AVERROR_STREAM_NOT_FOUND)
-            return kStatusUnsupportedFileType;
+            return bBare ? kStatusUnsupportedDataFormat : kStatusUnsupportedFileType;
         return rc == AVERROR_DECODER_NOT_FOUND ? kStatusUnsupportedDataFormat : rc;
     }
     m_nStream = rc;
