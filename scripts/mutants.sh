@@ -93,6 +93,7 @@ mutants=(
   "a file without a sound track taken for one of a form not supported|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|FfmpegDecoder::openFile|return bBare ? kStatusUnsupportedDataFormat : kStatusUnsupportedFileType;|return kStatusUnsupportedDataFormat;|ZADovuzIdida_tst_nativeaudiodecoder|testFailures"
   "a read the system failed part-way called damage|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::failure|(m_pReads && m_pReads->readFailure() == m_nFailure)|false|app_tst_batchconvert|testReadRefused"
   "any failure of a file read in part told by its status|libs/cpp/ZADovuzIdida/NativeAudioDecoder.cpp|NativeAudioDecoder::failure|m_nFramesRead == 0|true|app_tst_batchconvert|testDamagedSource"
+  "an empty packet the codec refuses not counted as damage|libs/cpp/ZADovuzIdida/Native/FfmpegDecoder.cpp|isDataError|rc != AVERROR(ENOMEM)|rc != AVERROR(ENOMEM) && rc != AVERROR(EINVAL)|ZADovuzIdida_tst_nativeaudiodecoder|testEndOfData"
 )
 
 # Lays the checkout's files into the copy with their times, so that a rebuild compiles only what changed; files given

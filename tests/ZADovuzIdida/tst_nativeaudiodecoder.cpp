@@ -1371,6 +1371,18 @@ private slots:
         QVERIFY(block > 0);
         QVERIFY(MediaKit::writeFile(path("broken-block.wv"), wavPack.replace(block, 64, QByteArray(64, '\0'))));
         addEndRow("WavPack, a block header of zeros at 30 %", "broken-block.wv", "fails");
+        // An index that gives one packet no bytes and the next its bytes too: the codec takes the empty one for an
+        // invalid argument, which is damage.
+        QByteArray m4a = MediaKit::readAll(path("end.m4a"));
+        const int sizes = m4a.indexOf("stsz") + 16;
+        QVERIFY(sizes > 16);
+        const int entry = sizes + 4 * int(qFromBigEndian<quint32>(m4a.constData() + sizes - 4) / 2);
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(m4a.constData() + entry) +
+                                  qFromBigEndian<quint32>(m4a.constData() + entry + 4),
+                              m4a.data() + entry + 4);
+        qToBigEndian<quint32>(0, m4a.data() + entry);
+        QVERIFY(MediaKit::writeFile(path("empty-packet.m4a"), m4a));
+        addEndRow("M4A, one packet's bytes given to the next in its index", "empty-packet.m4a", "damaged");
         // A sound track shorter than its video is whole.
         addEndRow("Matroska video, sound track shorter than the video", "short-track.mkv", "none");
         addRealMuxerRows();

@@ -87,12 +87,10 @@ template <size_t N> bool demuxedBy(const AVFormatContext* format, const char* co
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
 
-// A codec's error about the data it was given, in whatever code the codec has for it (AC-3's are its own), rather than
-// a want of memory, a call out of turn, or a request to be called again.
-bool isDataError(int rc)
-{
-    return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM) && rc != AVERROR(EINVAL);
-}
+// A codec's error about the data it was given, in whatever code the codec has for it (AC-3's are its own; an empty
+// packet, as an index that gives a packet no bytes leaves it, is an invalid argument), rather than a want of memory
+// or a request to be called again.
+bool isDataError(int rc) { return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM); }
 
 int64_t packetEnd(const AVPacket* packet) { return packet->pos >= 0 ? packet->pos + packet->size : -1; }
 
