@@ -150,9 +150,10 @@ private:
     // knows; where it does not know, the most any file can need.
     std::vector<qint64> expectedNeeds(const std::vector<int>& order) const;
     void waitWhilePaused();
-    // The line of a file whose passes failed or disagreed: changed where its bytes did during them, else damaged.
-    QString unconvertedLine(const QString& source, bool bChanged) const;
-    // The line of a file the decoder could read nothing of: the reason it gives, else otherwise.
+    // The line of a file whose passes failed or disagreed: changed where its bytes did during them, else the reason
+    // the decoder gives, as where the system failed a read or a pass read nothing, else damaged.
+    QString unconvertedLine(const ConversionJob& job, bool bChanged) const;
+    // The line of a file the decoder could not read: the reason it gives, else otherwise.
     QString unreadLine(const ConversionJob& job, const QString& otherwise) const;
     // What the job shows while it is the file shown; emitted at once when it is.
     void showText(ConversionJob& job, const QString& text);

@@ -185,7 +185,7 @@ void BatchWorker::convertPasses(ConversionJob& job)
         return;
     }
     if (job.bDecoderFailed) {
-        job.lines += unconvertedLine(job.source, job.pDecoder->sourceChanged());
+        job.lines += unconvertedLine(job, job.pDecoder->sourceChanged());
         return;
     }
 
@@ -208,10 +208,8 @@ void BatchWorker::convertPasses(ConversionJob& job)
     const bool bChanged = !job.bDropped && job.pDecoder->sourceChanged();
     if (!bWhole || bChanged) {
         output->discard();
-        // A file the second pass could not read at all, unchanged, is told why, as the first pass tells it.
         if (!job.bDropped)
-            job.lines += !bChanged && job.bSecondPassUnread ? unreadLine(job, tr("the file is damaged"))
-                                                            : unconvertedLine(job.source, bChanged);
+            job.lines += unconvertedLine(job, bChanged);
         return;
     }
     if (job.pDecoder->cutShort())
@@ -227,10 +225,10 @@ QString BatchWorker::unreadLine(const ConversionJob& job, const QString& otherwi
     return tr("Can not convert: ") + job.source + tr(" (") + (failure.isEmpty() ? otherwise : failure) + tr(")\n");
 }
 
-QString BatchWorker::unconvertedLine(const QString& source, bool bChanged) const
+QString BatchWorker::unconvertedLine(const ConversionJob& job, bool bChanged) const
 {
-    return tr("Can not convert: ") + source +
-           (bChanged ? tr(" (the file changed during the conversion)\n") : tr(" (the file is damaged)\n"));
+    return bChanged ? tr("Can not convert: ") + job.source + tr(" (the file changed during the conversion)\n")
+                    : unreadLine(job, tr("the file is damaged"));
 }
 
 bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
@@ -290,7 +288,6 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     }
     job.pDecoder->finish();
     showPercent(job, 0);
-    job.bSecondPassUnread = processor.position() == 0;
     return !job.bDropped && !job.bDecoderFailed &&
            std::abs(processor.position() - count) <= qint64(PassToleranceFrames) * channels;
 }

@@ -45,8 +45,6 @@ struct ConversionJob
     ZADovuzIdida::NativeAudioDecoderBase* pDecoder = nullptr;
     std::unique_ptr<ZADovuzIdida::NativeAudioDecoderBase> pOwnDecoder;
     bool bDecoderFailed = false;
-    // The second pass got nothing of the file the first pass read.
-    bool bSecondPassUnread = false;
     // A stop came while the file was converted beside the one shown: nothing of it is kept.
     bool bDropped = false;
     Analysis analysis;

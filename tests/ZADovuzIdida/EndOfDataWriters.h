@@ -132,9 +132,9 @@ inline QVector<qint64> unitStarts(Unit unit, const QByteArray& bytes, const QVec
     };
     switch (unit) {
     case Unit::Packets:
-        if (!packets.isEmpty())
+        if (!packets.isEmpty() && packets.last() > bytes.size() / 2)
             return packets;
-        // Where ffprobe reads none, as of an AIFF that declares no sound: blocks as a PCM demuxer reads them.
+        // Where ffprobe reads none or few, as of an AIFF that declares no sound: blocks as a PCM demuxer reads them.
         for (qint64 at = 0; at < bytes.size(); at += 4096)
             starts << at;
         starts << bytes.size();

@@ -216,8 +216,9 @@ private:
         QString file;
         QString outcome;
         // Its frames as ffprobe decodes them, or where it can not: "ffmpeg", which calls a demuxer again that asks
-        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound and an AU of a size ffprobe
-        // refuses; "bare", ffmpeg's decode of the 16-bit samples after an AIFF's sound chunk header.
+        // it to, as ffprobe does not; "sox", which reads an AIFF that declares no sound and AU and W64 files ffprobe
+        // refuses; "bare", ffmpeg's decode of the 16-bit samples after an AIFF's sound chunk header; "source", the
+        // frames of the source.
         QString oracle = "ffprobe";
     };
     std::vector<EndRow> m_vecEndRows;
@@ -414,6 +415,12 @@ private slots:
         ffmpeg({"-f", "lavfi", "-i", "aevalsrc=" + loud + ":c=5.1:s=44100:d=2", "-c:a", "flac",
                 path("loud-surround.flac")});
         QVERIFY(MediaKit::writeFile(path("notes.txt"), "just some words, no sound\n"));
+        // An MP3 in free format, whose frames FFmpeg can not decode; a video without a sound track.
+        QCOMPARE(
+            TestKit::runTool("lame", {"--silent", "--freeformat", "-b", "320", path("stereo.wav"), path("free.mp3")})
+                .exitCode,
+            0);
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2", "-c:v", "mpeg4", path("mute.mp4")});
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("hugerate.wav"), 603987776, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("lowrate.wav"), 999, 2));
         QVERIFY(TestKit::patchWavFormat(path("stereo.wav"), path("channels.wav"), 48000, 65));
@@ -1091,7 +1098,8 @@ private slots:
         byFfmpeg("24-bit WAV by ffmpeg", "end24.wav", "-c:a pcm_s24le", "wav", Unit::Packets, "DP");
         byFfmpeg("AIFF by ffmpeg", "end.aiff", "", "aiff", Unit::Packets, "DP");
         byFfmpeg("AU by ffmpeg", "end.au", "-c:a pcm_s16be", "au", Unit::Packets, "DP");
-        byFfmpeg("W64 by ffmpeg", "end.w64", "-c:a pcm_s16le", "", Unit::Packets, "DP");
+        byFfmpeg("W64 by ffmpeg", "end.w64", "-c:a pcm_s16le", "w64", Unit::Packets, "DP");
+        byFfmpeg("RF64 WAV by ffmpeg", "end.rf64.wav", "-c:a pcm_s16le -rf64 always", "wav", Unit::Packets, "DP");
         byFfmpeg("FLAC by ffmpeg", "end.flac", "", "flac", Unit::Packets, "D");
         byFfmpeg("MP3 CBR by ffmpeg", "end.mp3", "-b:a 192k", "mp3", Unit::Packets, "D");
         byFfmpeg("MP3 VBR by ffmpeg", "end-vbr.mp3", "-q:a 2", "", Unit::Packets, "D");
@@ -1125,6 +1133,8 @@ private slots:
         // sox writes a length into a pipe where it knows its source's: a WAV's, not a stream's.
         add("WAV by sox", "sox.wav", "sox %S %O", Unit::Packets, "DP", "sox %S -t wav -");
         add("AIFF by sox", "sox.aiff", "sox %S %O", Unit::Packets, "DP", "sox %S -t aiff -");
+        // Into a pipe it writes its header twice before the sound and once after it.
+        add("W64 by sox", "sox.w64", "sox %S %O", Unit::Packets, "DP", "sox %S -t w64 - | cat");
         add("FLAC by sox", "sox.flac", "sox %S %O", Unit::Packets, "D", "sox %S -t flac -");
         // Of a stream that goes on, silence after the sound, ended where the file is as long as the whole ones.
         const QString stream = "(sox %S -b 16 -t raw -; cat /dev/zero) | sox -t raw -r 44100 -e signed -b 16 -c 2 - ";
@@ -1133,15 +1143,26 @@ private slots:
                 qPrintable(QString("sox-stream.") + type),
                 stream + "-t " + type + " - 2>/dev/null | head -c 1100000 > %O", Unit::Packets, "P");
         }
+        // Its placeholder in whole frames of 6 bytes: 0x7FFFEFFC.
+        add("24-bit WAV by sox of a stream, into a pipe", "sox-stream24.wav",
+            stream + "-b 24 -t wav - 2>/dev/null | head -c 1100000 > %O", Unit::Packets, "P");
         // arecord records from the null device as fast as it can: its sound is whatever it reads there.
-        // libsndfile's headers as parec leaves them killed, the sound after them as it was being written.
-        for (const char* type : {"aiff", "wav"}) {
-            add(type[0] == 'a' ? "AIFF-C by parec, killed" : "WAV by parec, killed",
-                type[0] == 'a' ? "parec-killed.aifc" : "parec-killed.wav",
-                QString("parec --file-format=%1 %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; ").arg(type) +
+        // libsndfile's headers as parec leaves them killed, the sound after them as it was being written; its AU
+        // little-endian.
+        const char* const parecTypes[][3] = {
+            {"aiff", "AIFF-C", "aifc"}, {"wav", "WAV", "wav"}, {"w64", "W64", "w64"}, {"au", "AU", "au"}};
+        for (const auto& type : parecTypes) {
+            add(qPrintable(QString(type[1]) + " by parec, killed"), qPrintable(QString("parec-killed.") + type[2]),
+                QString("parec --file-format=%1 %O & until [ -s %O ]; do sleep 0.05; done; kill -9 $!; ").arg(type[0]) +
                     ffmpeg + "-i %S -f s16le - >> %O",
                 Unit::Packets, "P");
         }
+        // As parec leaves it stopped, its length true.
+        add("little-endian AU by libsndfile", "sndfile-le.au", "sndfile-convert -endian=cpu -pcm16 %S %O",
+            Unit::Packets, "DP");
+        // Into a pipe it writes an AIFF-C header of no frames and a sound chunk of 9 bytes, and fails.
+        add("AIFF-C header by parec into a pipe, the sound after it", "parec-piped.aifc",
+            "parec --file-format=aiff | cat > %O; " + ffmpeg + "-i %S -f s16le - >> %O", Unit::Packets, "P");
         add("WAV by arecord", "arecord.wav", "arecord -q -D null -f cd -t wav -s 264600 %O", Unit::Packets, "DP");
         add("WAV by arecord into a pipe", "arecord-piped.wav", "arecord -q -D null -f cd -t wav | head -c 1058444 > %O",
             Unit::Packets, "P");
@@ -1219,7 +1240,8 @@ private slots:
             {"end.mp4 short", "none"},         {"end.mkv short", "none"},
             {"end.wv short", "none"},          {"gst.wav short", "none"},
             {"end.w64 junk", "fails"},         {"gst-live.mka junk", "damaged"},
-            {"gst-live.webm junk", "damaged"}, {"end204.ts zeros95", EndOfData::Untold}};
+            {"gst-live.webm junk", "damaged"}, {"end204.ts zeros95", EndOfData::Untold},
+            {"sox.w64 ape", "fails"}};
         const QString source = path(endSource());
         const QVector<EndOfData::Writer> writers = endWriters();
         QStringList commands;
@@ -1233,14 +1255,24 @@ private slots:
                 commands << command(writer.pipe, "") + " > " + EndOfData::quoted(path("into-pipe-" + writer.file));
             wholes << path(writer.file);
         }
-        // Beside them: an RF64 WAV, a sound track shorter than its video.
-        commands << QString("ffmpeg -nostdin -v error -y -i %1 -c:a pcm_s16le -rf64 always %2")
-                        .arg(EndOfData::quoted(source), EndOfData::quoted(path("end.rf64.wav")))
-                 << QString("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=8 -i %1 "
+        // Beside them: a sound track shorter than its video.
+        commands << QString("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=8 -i %1 "
                             "-c:a libvorbis %2")
                         .arg(EndOfData::quoted(source), EndOfData::quoted(path("short-track.mkv")));
         EndOfData::shellSideBySide(commands);
         const QHash<QString, QVector<qint64>> packets = EndOfData::packetStartsOf(wholes);
+        // Who tells a row's frames where ffprobe can not, by its file or its writer's: sox, of an AIFF that declares
+        // no sound and of AU and W64 files that ffprobe refuses; "bare", ffmpeg's decode of the 16-bit samples after an
+        // AIFF's sound chunk header; "source", the source's frames, of a file that holds them all and after them what
+        // is no sound, a chunk or its writer's header written again.
+        const QHash<QString, QString> oracles{{"piped-end.aiff", "sox"},          {"piped-end.w64", "source"},
+                                              {"piped-sox.w64", "source"},        {"piped-end.rf64.wav", "source"},
+                                              {"whole-gst-piped.wav", "source"},  {"zeros30-gst-piped.wav", "source"},
+                                              {"zeros95-gst-piped.wav", "source"}};
+        const QHash<QString, QString> writerOracles{{"arecord-piped.au", "sox"},   {"arecord-mulaw-piped.au", "sox"},
+                                                    {"parec-killed.aifc", "bare"}, {"parec-killed.w64", "sox"},
+                                                    {"parec-killed.au", "sox"},    {"sndfile-le.au", "sox"},
+                                                    {"parec-piped.aifc", "bare"}};
         // What is appended, each writer's in turn, and how a row names it.
         const QPair<const char*, const char*> appended[] = {{"id3v1", "an ID3v1 tag appended"},
                                                             {"id3v2", "an ID3v2 tag appended"},
@@ -1268,17 +1300,11 @@ private slots:
                 const QString outcome =
                     exceptions.value(QString("%1 %2").arg(writer.file, bAppended ? tail.first : form.key),
                                      EndOfData::ruleOf(writer, form.form));
-                // An AIFF that declares no sound, which FFmpeg's demuxer refuses or reads as none: ffmpeg's into a
-                // pipe, which sox reads; libsndfile's, whose 16-bit samples from its sound chunk on ffmpeg reads bare.
-                // An AU of arecord's placeholder size, which it refuses: sox reads it.
-                const bool bSoxReads = name == "piped-end.aiff" || writer.file.endsWith("piped.au");
                 addEndRow(QString("%1, %2%3")
                               .arg(writer.name, bAppended ? tail.second : form.name,
                                    outcome == EndOfData::Untold ? " (can not be told)" : ""),
                           name, outcome == EndOfData::Untold ? "none" : outcome,
-                          bSoxReads                            ? "sox"
-                          : writer.file == "parec-killed.aifc" ? "bare"
-                                                               : "ffprobe");
+                          oracles.value(name, writerOracles.value(writer.file, "ffprobe")));
             }
         }
         // A parser joins the few bytes of a frame begun, its first byte alone too, to the whole frame before, or
@@ -1372,11 +1398,48 @@ private slots:
         QVERIFY(block > 0);
         QVERIFY(MediaKit::writeFile(path("broken-block.wv"), wavPack.replace(block, 64, QByteArray(64, '\0'))));
         addEndRow("WavPack, a block header of zeros at 30 %", "broken-block.wv", "fails");
+        // A tag with a picture in a chunk after the sound of an AIFF written into a pipe, as a tolerant tagger appends
+        // it, is no sound where it ends with the file; where sound follows it, it is sound as the rest.
+        QByteArray picture(400000, '\0');
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char((quint32(i) * 2654435761u) >> 13);
+        const auto sized = [](const QByteArray& name, const QByteArray& body, bool bSyncSafe) {
+            const quint32 size = quint32(body.size());
+            QByteArray bytes = name + QByteArray(4, '\0') + body;
+            qToBigEndian<quint32>(bSyncSafe ? (size & 0x7F) | (size << 1 & 0x7F00) | (size << 2 & 0x7F0000) |
+                                                  (size << 3 & 0x7F000000)
+                                            : size,
+                                  bytes.data() + name.size());
+            return bytes;
+        };
+        // A picture frame: its header's flags after its size, then its text encoding, type, picture type and name.
+        const QByteArray frame =
+            sized("APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + picture, true).insert(8, 2, '\0');
+        const QByteArray id3 = sized("ID3 ", sized(QByteArray("ID3\x04\0\0", 6), frame, true), false);
+        const QByteArray pipedAiff = MediaKit::readAll(path("piped-end.aiff"));
+        QVERIFY(MediaKit::writeFile(path("id3-piped.aiff"), pipedAiff + id3));
+        addEndRow("AIFF by ffmpeg into a pipe, a tag chunk after it", "id3-piped.aiff", "none", "source");
+        QVERIFY(MediaKit::writeFile(path("id3-inside-piped.aiff"),
+                                    pipedAiff + id3 + pipedAiff.mid(pipedAiff.indexOf("SSND") + 16)));
+        addEndRow("AIFF by ffmpeg into a pipe, a tag chunk after it, its sound again after that",
+                  "id3-inside-piped.aiff", "none", "sox");
+        // An index that gives one packet no bytes and the next its bytes too: the codec takes the empty one for an
+        // invalid argument, which is damage.
+        QByteArray m4a = MediaKit::readAll(path("end.m4a"));
+        const int sizes = m4a.indexOf("stsz") + 16;
+        QVERIFY(sizes > 16);
+        const int entry = sizes + 4 * int(qFromBigEndian<quint32>(m4a.constData() + sizes - 4) / 2);
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(m4a.constData() + entry) +
+                                  qFromBigEndian<quint32>(m4a.constData() + entry + 4),
+                              m4a.data() + entry + 4);
+        qToBigEndian<quint32>(0, m4a.data() + entry);
+        QVERIFY(MediaKit::writeFile(path("empty-packet.m4a"), m4a));
+        addEndRow("M4A, one packet's bytes given to the next in its index", "empty-packet.m4a", "damaged");
         // A sound track shorter than its video is whole.
         addEndRow("Matroska video, sound track shorter than the video", "short-track.mkv", "none");
         addRealMuxerRows();
         // ffmpeg's decode of every file, side by side.
-        QStringList files;
+        QStringList files{path(endSource())};
         for (const EndRow& row : m_vecEndRows)
             files << path(row.file);
         const QHash<QString, Reference> references = referencesOf(files);
@@ -1386,6 +1449,8 @@ private slots:
             int rate = reference.rate;
             if (row.oracle == "ffmpeg")
                 frames = qint64(referenceF32(path(row.file), {"-ac", "2"}).size() / 2);
+            if (row.oracle == "source")
+                frames = references.value(path(endSource())).frames;
             if (row.oracle == "bare") {
                 const QByteArray bytes = MediaKit::readAll(path(row.file));
                 // The sound chunk's header, its offset and block size before the samples.
@@ -1438,6 +1503,49 @@ private slots:
             intake.slotStart();
             QCOMPARE(intake.audioFiles() + intake.videoFiles(), QVector<QString>{path(file)});
         }
+    }
+
+    void testPastPlaceholder_data()
+    {
+        QTest::addColumn<quint32>("size");
+        QTest::newRow("arecord's 0x80000000") << 0x80000000u;
+        QTest::newRow("GStreamer's 0x7FFF0000") << 0x7FFF0000u;
+        QTest::newRow("0x7F000000") << 0x7F000000u;
+    }
+
+    // A WAV whose data size is a placeholder but which holds more sound, as a recording into a pipe past 2 GiB does,
+    // is read to its end: a header as ffmpeg writes one into a pipe, of eight channels of doubles, few frames to a
+    // gigabyte; the placeholder's bytes a hole of zeros that costs no disk, two seconds of sound after them.
+    void testPastPlaceholder()
+    {
+        QFETCH(quint32, size);
+        const TestKit::ToolResult written =
+            TestKit::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=2", "-ac", "8", "-c:a",
+                                        "pcm_f64le", "-f", "wav", "-"});
+        const int data = written.out.indexOf("data") + 8;
+        QVERIFY(data > 8);
+        QByteArray header = written.out.left(data);
+        qToLittleEndian<quint32>(size, header.data() + data - 4);
+        const QByteArray sound = written.out.mid(data);
+        QFile file(path("past-placeholder.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(header) == data &&
+                file.seek(data + qint64(size)) && file.write(sound) == sound.size());
+        file.close();
+        FfmpegDecoder decoder;
+        QCOMPARE(decoder.open(file.fileName()), 0);
+        QCOMPARE(decoder.setOutputFormat(44100, FfmpegDecoder::SampleFormat::F32), 0);
+        const qint64 placeholderFrames = size / 64;
+        std::vector<float> block(2 * 65536);
+        qint64 frames = 0;
+        float peak = 0.0f;
+        int status = 0;
+        for (int got = 0; (got = decoder.read(block.data(), 65536, &status)) > 0; frames += got) {
+            for (qint64 i = std::max<qint64>(placeholderFrames - frames, 0); i < got; ++i)
+                peak = std::max(peak, std::fabs(block[size_t(2 * i)]));
+        }
+        QCOMPARE(status, 0);
+        QCOMPARE(frames, placeholderFrames + sound.size() / 64);
+        QVERIFY(peak > 0.01f);
     }
 
     void testReadFailure_data()
@@ -1613,13 +1721,16 @@ private slots:
         }
     }
 
-    // A file that cannot be opened, or declares a rate or channel count no real file has, gives the open, the
-    // format and then a read message per read.
+    // A file that cannot be opened, or declares a rate or channel count no real file has or a sound track of a form
+    // it can not decode, gives the open, the format and then a read message per read; a file without a sound track
+    // says so.
     void testFailures()
     {
         const QList<QPair<QString, QString>> cases{
             {"missing.wav", "ExtAudioFileOpenURL failed (No such file or directory)"},
             {"notes.txt", "ExtAudioFileOpenURL failed"},
+            {"free.mp3", "ExtAudioFileOpenURL failed 'fmt?'"},
+            {"mute.mp4", "ExtAudioFileOpenURL failed 'typ?'"},
             {"hugerate.wav", "ExtAudioFileOpenURL failed 'fmt?'"},
             {"lowrate.wav", "ExtAudioFileOpenURL failed 'fmt?'"},
             {"channels.wav", "ExtAudioFileOpenURL failed 'fmt?'"}};

@@ -1443,6 +1443,39 @@ private slots:
                  qPrintable(QString::number(duration)));
     }
 
+    void testReadRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("WAV") << "plain.wav";
+        QTest::newRow("MP3") << "whole-cbr.mp3";
+    }
+
+    // A read the system fails half-way through the source, as a failing drive fails one, is told by the reason the
+    // system gave.
+    void testReadRefused()
+    {
+        QFETCH(QString, source);
+        const QString childFolder = qEnvironmentVariable("TRELVANIC_READ_CHILD");
+        if (!childFolder.isEmpty()) {
+            TestWorker worker;
+            worker.bRealOutput = true;
+            worker.setSettings(ConversionSettings::targetFormat());
+            worker.convert(childFolder + "src/" + source, childFolder + "x.wav");
+            QCOMPARE(worker.errors(), "Can not convert: " + childFolder + "src/" + source + " (Input/output error)\n");
+            QCOMPARE(QDir(childFolder).entryList(QDir::Files), QStringList());
+            return;
+        }
+        const QString folder = m_dir.filePath(QString("readrefused/%1/").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder + "src"));
+        QVERIFY(QFile::copy(input(source), folder + "src/" + source));
+        const TestKit::Faults faults{{"read", EIO}, {"read-from", int(QFileInfo(input(source)).size() / 2)}};
+        const TestKit::ToolResult child =
+            TestKit::runSelf({QString("testReadRefused:") + QTest::currentDataTag()},
+                             TestKit::refusedCalls(folder + "src", faults) +
+                                 QStringList{"TRELVANIC_READ_CHILD=" + folder, "TRELVANIC_SUITE_INPUTS=" + m_strIn});
+        QVERIFY2(child.exitCode == 0, child.out.constData());
+    }
+
     void testFilledInPlace_data()
     {
         QTest::addColumn<QString>("fill");

@@ -131,7 +131,12 @@ bool NativeAudioDecoder::sourceChanged() const
            (m_pReadsBefore && (m_pReadsBefore->changedWithin() || m_pReads->changedSince(*m_pReadsBefore)));
 }
 
-QString NativeAudioDecoder::failure() const { return m_nFailure != 0 ? statusReason(m_nFailure) : QString(); }
+QString NativeAudioDecoder::failure() const
+{
+    // Of a file read in part, only a read the system failed: the rest of such failures lies in what was read.
+    const bool bTold = m_nFramesRead == 0 || (m_pReads && m_pReads->readFailure() == m_nFailure);
+    return m_nFailure != 0 && bTold ? statusReason(m_nFailure) : QString();
+}
 
 bool NativeAudioDecoder::checkResult(int status, const char* operation)
 {

@@ -27,7 +27,8 @@ public:
     // The loudest that any one of the source's channels alone comes out at in the output since setFile, its peak by
     // its largest gain in the mix, also after finish(); 0 where it is not told.
     virtual float loneChannelPeak() const { return 0.0f; }
-    // Why the file set last could not be opened or read, for the user; empty when nothing failed or it is not told.
+    // Why the file set last could not be opened or read, for the user; of one read in part, only why the system failed
+    // a read. Empty when nothing failed or it is not told.
     virtual QString failure() const { return QString(); }
     // The data of the file set last ended with the file before the length the file declares, as a file cut short
     // ends: the sound ended there. Since setFile, also after finish().

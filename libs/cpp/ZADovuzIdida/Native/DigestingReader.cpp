@@ -85,7 +85,11 @@ int DigestingReader::open(const QString& path)
 
 int DigestingReader::readPacket(void* opaque, uint8_t* buffer, int size)
 {
-    return static_cast<DigestingReader*>(opaque)->read(buffer, size);
+    auto* reader = static_cast<DigestingReader*>(opaque);
+    const int rc = reader->read(buffer, size);
+    if (rc < 0 && rc != AVERROR_EOF)
+        reader->m_pReads->noteReadFailure(rc);
+    return rc;
 }
 
 int64_t DigestingReader::seekPacket(void* opaque, int64_t offset, int whence)

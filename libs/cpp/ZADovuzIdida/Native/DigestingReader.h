@@ -1,6 +1,6 @@
 #pragma once
 // Reads a file for FFmpeg as its own file input does (the same opening, buffer, seeks, size and end), and notes in a
-// PassReads what each read of a regular file returns, by whole aligned blocks.
+// PassReads what each read of a regular file returns, by whole aligned blocks, and why a read failed.
 
 #include "PassReads.h"
 

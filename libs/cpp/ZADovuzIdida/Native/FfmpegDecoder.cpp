@@ -87,12 +87,10 @@ template <size_t N> bool demuxedBy(const AVFormatContext* format, const char* co
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
 
-// A codec's error about the data it was given, in whatever code the codec has for it (AC-3's are its own), rather than
-// a want of memory, a call out of turn, or a request to be called again.
-bool isDataError(int rc)
-{
-    return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM) && rc != AVERROR(EINVAL);
-}
+// A codec's error about the data it was given, in whatever code the codec has for it (AC-3's are its own; an empty
+// packet, as an index that gives a packet no bytes leaves it, is an invalid argument), rather than a want of memory
+// or a request to be called again.
+bool isDataError(int rc) { return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM); }
 
 int64_t packetEnd(const AVPacket* packet) { return packet->pos >= 0 ? packet->pos + packet->size : -1; }
 
@@ -120,13 +118,16 @@ int FfmpegDecoder::open(const QString& path, std::shared_ptr<PassReads> pReads)
 int FfmpegDecoder::openInput(const QString& path, AVFormatContext** ppFormat, UnsizedPcm* pBare,
                              std::shared_ptr<PassReads> pReads, std::unique_ptr<DigestingReader>* ppReader)
 {
-    // An AIFF or AU file whose header the demuxer can not size is read as the bare samples that run from its header
-    // to its end.
+    // A file whose header the demuxer can not size is read as the bare samples that run from its header to the end of
+    // its sound; a WAV that declares a placeholder, past it.
     const UnsizedPcm bare = unsizedPcm(path);
     if (pBare)
         *pBare = bare;
     AVDictionary* options = nullptr;
-    if (bare.demuxer) {
+    const bool bWave = bare.demuxer && std::strcmp(bare.demuxer, "wav") == 0;
+    if (bWave) {
+        av_dict_set(&options, "ignore_length", "1", 0);
+    } else if (bare.demuxer) {
         av_dict_set_int(&options, "sample_rate", bare.nSampleRate, 0);
         av_dict_set(&options, "ch_layout", QByteArray::number(bare.nChannels).append('C').constData(), 0);
         av_dict_set_int(&options, "skip_initial_bytes", bare.nDataOffset, 0);
@@ -154,10 +155,12 @@ int FfmpegDecoder::openFile()
     if (rc >= 0)
         rc = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (rc < 0) {
+        // A bare stream is a sound track itself, though of a form the demuxer could not tell, as of a free-format MP3.
+        const bool bBare = demuxedBy(m_pFormat, BareStreams);
         m_demuxerErrors.unwatch();
         avformat_close_input(&m_pFormat);
         if (rc == AVERROR_STREAM_NOT_FOUND)
-            return kStatusUnsupportedFileType;
+            return bBare ? kStatusUnsupportedDataFormat : kStatusUnsupportedFileType;
         return rc == AVERROR_DECODER_NOT_FOUND ? kStatusUnsupportedDataFormat : rc;
     }
     m_nStream = rc;
@@ -177,7 +180,8 @@ int FfmpegDecoder::openFile()
     m_bCountedPositions = demuxedBy(m_pFormat, CountedPositions);
     m_trail.reset(m_pFormat->streams[m_nStream], demuxedBy(m_pFormat, ParsedContainers),
                   demuxedBy(m_pFormat, BareStreams), avio_size(m_pFormat->pb));
-    findDeclaredLength(bare.nDeclaredBytes);
+    findDeclaredLength(bare);
+    m_nSoundEnd = bare.nSoundEnd;
     rc = openCodec(codec);
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
@@ -192,12 +196,14 @@ int FfmpegDecoder::openFile()
     return 0;
 }
 
-void FfmpegDecoder::findDeclaredLength(qint64 bareDeclaredBytes)
+void FfmpegDecoder::findDeclaredLength(const UnsizedPcm& bare)
 {
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const AVCodecParameters* parameters = stream->codecpar;
     const bool bDeclaring = demuxedBy(m_pFormat, DeclaringDemuxers);
-    if (!bDeclaring && bareDeclaredBytes <= 0)
+    // Bare samples declare what their header does, or a placeholder.
+    m_bPlaceholderLength = bare.demuxer && bare.nDeclaredBytes < 0;
+    if (!bDeclaring && bare.nDeclaredBytes <= 0)
         return;
     const bool bLossless = parameters->codec_id == AV_CODEC_ID_FLAC || isPcm(parameters->codec_id);
     // Counted from the stream's time 0, as the frames' positions are from its start: an MP3 starts after its encoder's
@@ -209,10 +215,9 @@ void FfmpegDecoder::findDeclaredLength(qint64 bareDeclaredBytes)
     }
     // A WAV or W64 file's data chunk declares the length in bytes, of any sound, or a placeholder; bare samples, what
     // their header declares.
-    const qint64 declaredBytes = bareDeclaredBytes > 0 ? bareDeclaredBytes
-                                 : demuxedBy(m_pFormat, WaveDemuxers) && parameters->block_align > 0
-                                     ? waveDataBytes(m_strPath, parameters->block_align, &m_bPlaceholderLength)
-                                     : -1;
+    const WaveData wave = !bare.demuxer && demuxedBy(m_pFormat, WaveDemuxers) ? waveData(m_strPath) : WaveData();
+    m_bPlaceholderLength = m_bPlaceholderLength || wave.bPlaceholder;
+    const qint64 declaredBytes = bare.nDeclaredBytes > 0 ? bare.nDeclaredBytes : wave.nDeclaredBytes;
     if (!isPcm(parameters->codec_id) || parameters->block_align <= 0 || parameters->sample_rate <= 0)
         return;
     // Of PCM, in frames of block_align bytes, whatever bits of each FFmpeg counts by (arecord's 24 in 4 bytes); of
@@ -284,6 +289,7 @@ void FfmpegDecoder::close()
     m_nFramesOut = 0;
     m_bLengthExact = false;
     m_bPlaceholderLength = false;
+    m_nSoundEnd = -1;
     m_nDataEnd = -1;
     m_nLastPacketPos = -1;
     m_bCountedPositions = false;
@@ -721,6 +727,14 @@ int FfmpegDecoder::readFrame()
     while (rc == AVERROR(EAGAIN))
         rc = av_read_frame(m_pFormat, m_pPacket);
     if (rc >= 0) {
+        // What follows the sound is none of it.
+        if (m_nSoundEnd >= 0 && m_pPacket->pos >= 0 && packetEnd(m_pPacket) > m_nSoundEnd) {
+            if (m_pPacket->pos >= m_nSoundEnd) {
+                av_packet_unref(m_pPacket);
+                return AVERROR_EOF;
+            }
+            av_shrink_packet(m_pPacket, int(m_nSoundEnd - m_pPacket->pos));
+        }
         if (m_pPacket->stream_index == m_nStream)
             notePacket(m_pPacket);
         return rc;

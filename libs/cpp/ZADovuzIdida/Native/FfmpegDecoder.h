@@ -162,7 +162,7 @@ private:
     int openFile();
     // The length the file declares for the open stream, into m_nDeclaredDuration and m_bLengthExact; of bare samples,
     // the bytes their header declares, if any.
-    void findDeclaredLength(qint64 bareDeclaredBytes);
+    void findDeclaredLength(const UnsizedPcm& bare);
     int openCodec(const AVCodec* codec);
     int takeFed();
     void capture(const AVFrame* frame, std::vector<uint8_t>* pInto) const;
@@ -236,6 +236,8 @@ private:
     // The file's header holds a placeholder for the length of its data, as a writer into a pipe leaves it: where the
     // data ends tells nothing, inside a block of the sound too.
     bool m_bPlaceholderLength = false;
+    // Where the sound ends in the file, before what follows it that is none; -1 at the file's end.
+    qint64 m_nSoundEnd = -1;
     qint64 m_nFramesOut = 0;
     // The end of the last frame decoded, by its position in output frames; -1 until one tells.
     qint64 m_nDataEnd = -1;

@@ -79,6 +79,19 @@ void PassReads::noteMissing()
     m_bMissing = true;
 }
 
+void PassReads::noteReadFailure(int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nReadFailure == 0)
+        m_nReadFailure = status;
+}
+
+int PassReads::readFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nReadFailure;
+}
+
 bool PassReads::changedWithin() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

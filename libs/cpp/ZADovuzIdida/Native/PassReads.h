@@ -23,12 +23,16 @@ public:
     void noteSize(qint64 size);
     // The file could not be opened: no file had the path.
     void noteMissing();
+    // A read of the file failed, for the reason the system gave: an FFmpeg status.
+    void noteReadFailure(int status);
 
     // A block read twice held other bytes, or the file showed two sizes.
     bool changedWithin() const;
     // Since before, a pass over the same file: a block both read held other bytes, or the file showed another size
     // or was there in one only. What neither could read tells nothing.
     bool changedSince(const PassReads& before) const;
+    // Why the first read that failed did; 0 where none failed.
+    int readFailure() const;
 
 private:
     static constexpr size_t ChunkBlocks = 16;
@@ -40,6 +44,7 @@ private:
     // The first size shown; -1 until one is.
     qint64 m_nSize = -1;
     bool m_bMissing = false;
+    int m_nReadFailure = 0;
     bool m_bChangedWithin = false;
 };
 
