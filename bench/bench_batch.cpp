@@ -673,7 +673,7 @@ struct GridSetting
 };
 
 // Which settings of the grid a batch takes.
-enum class GridPart { All, Stereo, Defaults };
+enum class GridPart { All, Stereo, Defaults, BitRates };
 
 // The grid of normalized settings: every rate of the window, mono and stereo, at 128 kbit/s High and 256 kbit/s Low;
 // or its stereo ones; or the defaults alone.
@@ -682,6 +682,13 @@ QVector<GridSetting> gridSettings(GridPart part)
     if (part == GridPart::Defaults)
         return {GridSetting{ConversionSettings::DefaultSampleRate, ConversionSettings::DefaultChannels,
                             ConversionSettings::DefaultBitRate, ConversionSettings::DefaultQuality}};
+    if (part == GridPart::BitRates) {
+        QVector<GridSetting> settings;
+        for (const int bitRate : {ConversionSettings::DefaultBitRate, 64000, 256000})
+            settings << GridSetting{ConversionSettings::DefaultSampleRate, ConversionSettings::DefaultChannels, bitRate,
+                                    ConversionSettings::DefaultQuality};
+        return settings;
+    }
     QVector<GridSetting> settings;
     for (const int rate : ConversionSettings::sampleRates())
         for (const int channels : ConversionSettings::channelCounts())
@@ -779,7 +786,7 @@ void measureGrid(const QString& title, const QVector<QString>& sources, GridPart
     }
     for (const QString& miss : misses)
         std::printf("  outside: %s\n", qPrintable(miss));
-    if (part == GridPart::Defaults)
+    if (part == GridPart::Defaults || part == GridPart::BitRates)
         for (const QString& search : searches)
             std::printf("  searched: %s\n", qPrintable(search));
     std::fflush(stdout);
@@ -991,6 +998,30 @@ QVector<QString> realLongMp3(const QString& folder)
 QVector<QString> realLongFlac(const QString& folder) { return realLong(folder, "flac", {"-c:a", "flac"}); }
 
 // Every fourth of the packages' tracks of 5 s or more, in Ogg Vorbis: 14 tracks.
+// Loud masters as much music sold since the 2000s is made: a minute of each of the packages' tracks of 75 s or more,
+// from 30 % into it, raised 14 dB into a limiter at -0.26 dBFS (-5 to -9 LUFS).
+QVector<QString> loudMasters(const QString& folder)
+{
+    const QStringList tracks = packageTracks(MusicPackages, folder);
+    const QVector<qint64> seconds = wholeSeconds(QVector<QString>(tracks.begin(), tracks.end()));
+    QVector<QString> sources;
+    QList<QStringList> commands;
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (seconds[i] < 75)
+            continue;
+        sources << QString("%1/%2 loud.flac").arg(folder).arg(sources.size(), 3, 10, QChar('0'));
+        if (!QFileInfo::exists(sources.last()))
+            commands << QStringList{"ffmpeg",  "-v",          "error",
+                                    "-y",      "-ss",         QString::number(seconds[i] * 0.3, 'f', 1),
+                                    "-t",      "60",          "-i",
+                                    tracks[i], "-af",         "volume=14dB,alimiter=limit=0.9705:level=disabled",
+                                    "-c:a",    "flac",        "-sample_fmt",
+                                    "s32",     sources.last()};
+    }
+    Bench::timeTools(commands, QThread::idealThreadCount());
+    return sources;
+}
+
 QVector<QString> gridMusic(const QString& folder)
 {
     const QStringList tracks = packageTracks(MusicPackages, folder);
@@ -1075,6 +1106,8 @@ const Batch Batches[] = {
      realLongFlac, false, 0.0},
     {"bigwav", "bigwav", "one WAV of 2.5 GB, against one ffmpeg encode, each from an empty page cache", nullptr,
      bigWave, false, 0.0, true},
+    {"loud", "loud", "loud masters: a minute of real music raised 14 dB into a limiter", nullptr, loudMasters, false,
+     0.0},
 };
 
 // Batches normalized over the window's grid of settings.
@@ -1093,13 +1126,15 @@ const GridBatch GridBatches[] = {
      GridPart::Stereo},
     {"realaims", "real's 72 files at the defaults: where the first encodes land", nullptr, realMusicBatch,
      GridPart::Defaults},
+    {"loudrates", "loud's masters at the defaults, 64 and 256 kbit/s: where the encodes land", nullptr, loudMasters,
+     GridPart::BitRates},
 };
 
 } // namespace
 
 // Arguments: how often each batch is measured (default 1), then the names of the batches to measure (default all:
 // music, awkward, mixed, noise, quietstart, equal, lone, album, long, equalmiss, longmiss, real, reallone, longmp3,
-// longflac, bigwav; the grids, grid and antiphase, only when named).
+// longflac, bigwav, loud; the grids, grid, antiphase, realaims and loudrates, only when named).
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;

@@ -5,10 +5,12 @@
 #include "ConversionSettings.h"
 #include "CoreBudget.h"
 #include "EncodeQueue.h"
+#include "EncoderLift.h"
 #include "GeneralOutput.h"
 #include "LoudEverywhere.h"
 #include "OutputNames.h"
 #include "ParallelTruePeak.h"
+#include "PeakDensity.h"
 #include "ProductVariant.h"
 #include "SpaceGate.h"
 
@@ -99,17 +101,20 @@ void BatchWorker::analyse(ConversionJob& job)
     float fMax = 0.0f;
     std::unique_ptr<ParallelTruePeak> truePeak;
     std::unique_ptr<LoudEverywhere> loudEverywhere;
+    std::unique_ptr<PeakDensity> density;
     if (bTruePeak) {
         truePeak = std::make_unique<ParallelTruePeak>(
             m_format.channels, GeneralOutput::encodedBandwidth(m_format) / std::max(m_format.sampleRate, 1), nMeasuring,
             m_pCores);
         loudEverywhere = std::make_unique<LoudEverywhere>(m_format.channels);
+        density = std::make_unique<PeakDensity>(m_format.channels);
     }
     for (int n = readBlock(job.pDecoder, buffer.data()); n > 0;
          n = goOn(job, true) ? readBlock(job.pDecoder, buffer.data()) : 0) {
         if (truePeak) {
             truePeak->add(buffer.data(), n);
             loudEverywhere->add(buffer.data(), n);
+            density->add(buffer.data(), n);
         }
         const float* values = buffer.data();
         ZADovuzIdida::SampleRange::widen(values, n, 1, &fMin, &fMax);
@@ -129,6 +134,9 @@ void BatchWorker::analyse(ConversionJob& job)
         result.truePeak = truePeak->peak();
         loudEverywhere->finish();
         result.bLoudEverywhere = loudEverywhere->result();
+        density->finish();
+        result.loudestTenth = density->loudestTenth();
+        result.nearPeakShare = density->nearPeakShare();
     }
     job.pDecoder->finish();
     result.peak = fMax > std::fabs(fMin) ? fMax : std::fabs(fMin);
@@ -250,10 +258,15 @@ bool BatchWorker::writeProcessed(ConversionJob& job, GeneralOutput* pOutput)
     if (ConversionSettings::normalizationActive() && !bQuiet) {
         const float fLimit = float(ConversionSettings::normalization()) / 100.0f;
         // An M4A result is encoded from an intermediate aimed by its true peak within what the encoder keeps, which
-        // foretells the decoded peak far better than the sample peak; its samples never pass the limit.
+        // foretells the decoded peak far better than the sample peak, less what the encoder is expected to add to
+        // input as dense near its peak; its samples never pass the limit.
         params.gain = fLimit / analysis.peak;
-        if (ProductVariant::kind() == ProductVariant::M4a && analysis.truePeak > 0.0f)
-            params.gain = std::min(params.gain, fLimit * GeneralOutput::headroom() / analysis.truePeak);
+        if (ProductVariant::kind() == ProductVariant::M4a && analysis.truePeak > 0.0f) {
+            const double lift = EncoderLift::expected(analysis.loudestTenth - 20.0 * std::log10(analysis.truePeak),
+                                                      analysis.nearPeakShare,
+                                                      double(m_format.bitRate) / std::max(m_format.channels, 1));
+            params.gain = std::min(params.gain, fLimit * GeneralOutput::headroom(lift) / analysis.truePeak);
+        }
         pOutput->setPeakLimit(fLimit, fLimit / (params.gain * analysis.peak), !analysis.bLoudEverywhere);
     }
     if (ConversionSettings::fadeInOutActive()) {

@@ -26,6 +26,10 @@ struct ConversionJob
         float lonePeak = 0.0f;
         float truePeak = 0.0f;
         bool bLoudEverywhere = false;
+        // How dense the input is near its peak (PeakDensity): the mean level in dBFS of its loudest tenth of frames
+        // and the share of frames that peak near it; measured with the true peak.
+        double loudestTenth = 0.0;
+        double nearPeakShare = 0.0;
         qint64 firstSound = 0;
         qint64 lastSound = 0;
         bool bSoundFound = false;

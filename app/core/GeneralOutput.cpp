@@ -28,9 +28,6 @@ namespace {
 
 // The middle of the peak window below the limit.
 const float PeakAim = std::pow(10.0f, -0.5f / 20.0f);
-// The AAC encoder's noise lifts the decoded peak above the true peak of what it keeps by about this much on average
-// (0.25 dB, from music, speech and loud masters), so the first encode is aimed this much below the middle.
-const float EncoderLift = std::pow(10.0f, 0.25f / 20.0f);
 // An encode ends early once the encoder's decode of its loud frames passes the limit by this factor: in parts, it
 // may differ from the whole decode by a hair at the joins.
 constexpr float PassMargin = 1.001f;
@@ -286,7 +283,8 @@ bool GeneralOutput::encodeWithinPeak(const QString& result, QString* pKept, QStr
 {
     if (m_fPeakLimit <= 0.0f)
         return encodeBeside(result, 1.0f, pKept, pReason);
-    PeakSearch search(m_fPeakLimit, m_fMaxRaise);
+    const double seconds = double(m_nWritten) / std::max(m_format.channels, 1) / std::max(m_format.sampleRate, 1);
+    PeakSearch search(m_fPeakLimit, m_fMaxRaise, seconds);
     for (float gain = search.nextGain(); gain > 0.0f; gain = search.nextGain()) {
         // A held run begins no further encode, and an ended one none at all.
         if (search.encodes() > 0 && m_pGroups && !m_pGroups->waitUntilFree())
@@ -342,7 +340,7 @@ bool GeneralOutput::encodeScaled(const QString& result, float gain, QString* pEn
     return false;
 }
 
-float GeneralOutput::headroom() { return PeakAim / EncoderLift; }
+float GeneralOutput::headroom(double lift) { return PeakAim / float(std::pow(10.0, lift / 20.0)); }
 
 double GeneralOutput::encodedBandwidth(const ZADovuzIdida::MAudioFormat& format)
 {

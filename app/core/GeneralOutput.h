@@ -41,8 +41,8 @@ public:
     // without, as for input loud everywhere, whose peak an early end tells far too low, every encode runs whole.
     void setPeakLimit(float limit, float maxRaise, bool bEndEarly = true);
     // The factor of the peak limit at which a normalized intermediate's true peak within encodedBandwidth() is
-    // aimed: the middle of the window, less what the encoder's noise adds on average.
-    static float headroom();
+    // aimed: the middle of the window, less lift, what the encoder is expected to add to the decoded peak, in dB.
+    static float headroom(double lift);
     // The highest frequency in Hz that the AAC encoder keeps at the format's bit rate and channels.
     static double encodedBandwidth(const ZADovuzIdida::MAudioFormat& format);
     // The run's encoder processes: held while it is paused, ended when it is cancelled; a cancelled encode leaves

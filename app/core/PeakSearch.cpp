@@ -28,7 +28,14 @@ double toDb(double factor) { return 20.0 * std::log10(factor); }
 
 } // namespace
 
-PeakSearch::PeakSearch(float limit, float maxRaise) : m_dLimit(toDb(limit)), m_dMaxRaise(toDb(std::max(maxRaise, 1.0f)))
+int PeakSearch::aimedEncodes(double seconds)
+{
+    return seconds > 0.0 ? int(std::clamp(std::floor(BudgetSeconds / seconds), double(FewestAimed), double(MostAimed)))
+                         : FewestAimed;
+}
+
+PeakSearch::PeakSearch(float limit, float maxRaise, double seconds)
+    : m_dLimit(toDb(limit)), m_dMaxRaise(toDb(std::max(maxRaise, 1.0f))), m_nAimed(aimedEncodes(seconds))
 {
 }
 
@@ -85,7 +92,7 @@ double PeakSearch::plan() const
     const auto spent = [this](size_t n) {
         const int nPassed = int(std::count_if(m_vecEncodes.begin(), m_vecEncodes.begin() + long(n),
                                               [](const Encode& encode) { return encode.bPassed; }));
-        return int(n) - nPassed >= AimedEncodes || int(n) >= AimedEncodes + PassedEncodes;
+        return int(n) - nPassed >= m_nAimed || int(n) >= m_nAimed + PassedEncodes;
     };
     if (spent(m_vecEncodes.size() - 1))
         return none;

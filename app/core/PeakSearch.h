@@ -7,14 +7,19 @@
 class PeakSearch
 {
 public:
-    // At most this many encodes aim at the window; one more, well below the limit, follows when all of them lie
-    // above it. Encodes that ended early as they passed the limit do not count, up to PassedEncodes more in all.
-    static constexpr int AimedEncodes = 3;
+    // Encodes aim at the window while they fit a budget of encoded sound, at least FewestAimed and at most MostAimed
+    // of them, so that a short file may try more; one more, well below the limit, follows when all of them lie above
+    // it. Encodes that ended early as they passed the limit do not count, up to PassedEncodes more in all.
+    static constexpr int FewestAimed = 3;
+    static constexpr int MostAimed = 6;
+    static constexpr double BudgetSeconds = 360.0;
     static constexpr int PassedEncodes = 2;
+    // The encodes that aim at the window for a file of seconds.
+    static int aimedEncodes(double seconds);
 
     // limit: the highest decoded peak kept; maxRaise: the highest gain, which brings the intermediate's own
-    // samples to the limit.
-    PeakSearch(float limit, float maxRaise);
+    // samples to the limit; seconds: the length of the file encoded.
+    PeakSearch(float limit, float maxRaise, double seconds);
 
     // The factor of the next encode over the intermediate (1 for the first); 0 when the search is over.
     float nextGain() const { return m_fNextGain; }
@@ -50,6 +55,7 @@ private:
 
     double m_dLimit;
     double m_dMaxRaise;
+    int m_nAimed;
     std::vector<Encode> m_vecEncodes;
     float m_fNextGain = 1.0f;
 };

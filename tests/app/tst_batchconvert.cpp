@@ -9,11 +9,13 @@
 #include <core/BatchWorker.h>
 #include <core/ConversionSettings.h>
 #include <core/CoreBudget.h>
+#include <core/EncoderLift.h>
 #include <core/FileCopy.h>
 #include <core/FreeSpace.h>
 #include <core/GeneralOutput.h>
 #include <core/LoudEverywhere.h>
 #include <core/ParallelTruePeak.h>
+#include <core/PeakDensity.h>
 #include <core/PeakSearch.h>
 #include <core/ProductVariant.h>
 #include <core/TruePeak.h>
@@ -421,6 +423,14 @@ void store(const QVariantMap& values)
 
 QVector<float> constant(int n, float value) { return QVector<float>(n, value); }
 
+// The headroom of a steady sine in channels at the suite's bit rate, dense near its peak as a loud master: its loudest
+// tenth lies 3 dB below its peak, and every frame peaks at it.
+float steadyHeadroom(int channels)
+{
+    return GeneralOutput::headroom(
+        EncoderLift::expected(-3.0, 1.0, double(ZADovuzIdida::MAudioFormat().bitRate) / channels));
+}
+
 // count values of a sine of amplitude 0.5 at frequency (in cycles per frame) on every channel, at 45 degrees on its
 // first value, rising over the first ramp frames and falling over the last.
 QVector<float> sine(int count, int channels, double frequency, int ramp = 0)
@@ -445,6 +455,44 @@ QVector<float> decodedFloats(const QString& path)
 }
 
 } // namespace
+
+// A decoded peak curve recorded from real music (peak_curves.tsv): levels of the intermediate's true peak and the
+// decoded peaks of their encodes, in dB.
+struct RecordedCurve
+{
+    double loudestTenth = 0.0;
+    double nearPeakShare = 0.0;
+    std::vector<std::pair<double, double>> points;
+    // The decoded peak at level: the nearest point's, moved by as much as level lies beyond the curve's ends.
+    double at(double level) const
+    {
+        const auto nearest = std::min_element(points.begin(), points.end(), [level](const auto& a, const auto& b) {
+            return std::fabs(a.first - level) < std::fabs(b.first - level);
+        });
+        const double step = std::fabs(points[0].first - points[1].first);
+        return std::fabs(nearest->first - level) <= step / 2 ? nearest->second
+                                                             : nearest->second + level - nearest->first;
+    }
+};
+
+QMap<QString, RecordedCurve> recordedCurves()
+{
+    QMap<QString, RecordedCurve> curves;
+    QFile file(QStringLiteral(PEAK_CURVES));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return curves;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QStringList columns = line.split('\t');
+        if (line.startsWith('#') || columns.size() != 4)
+            continue;
+        RecordedCurve& curve = curves[columns[0]];
+        curve.loudestTenth = columns[1].toDouble();
+        curve.nearPeakShare = columns[2].toDouble();
+        for (const QString& pair : columns[3].split(' '))
+            curve.points.emplace_back(pair.section(':', 0, 0).toDouble(), pair.section(':', 1, 1).toDouble());
+    }
+    return curves;
+}
 
 Q_DECLARE_METATYPE(PeakCurve)
 
@@ -794,7 +842,7 @@ private slots:
         QTest::newRow("between samples, frames across blocks") << 3 << 0.25 << std::sqrt(0.5);
         QTest::newRow("on the samples") << 2 << 997.0 / 44100 << 1.0;
         // A tone the encoder drops counts for nothing: the samples alone bound the level.
-        QTest::newRow("above what the encoder keeps") << 2 << 19000.0 / 44100 << 1.0 / GeneralOutput::headroom();
+        QTest::newRow("above what the encoder keeps") << 2 << 19000.0 / 44100 << 1.0 / steadyHeadroom(2);
     }
 
     // The M4A's intermediate is normalized to put its true peak within what the encoder keeps at the limit less the
@@ -810,7 +858,7 @@ private slots:
         float peak = 0.0f;
         for (const float value : out)
             peak = std::max(peak, std::fabs(value));
-        const double level = peak / (0.5 * GeneralOutput::headroom());
+        const double level = peak / (0.5 * steadyHeadroom(channels));
         QVERIFY2(std::fabs(level - expected) < 0.015 * expected, qPrintable(QString::number(level)));
     }
 
@@ -976,23 +1024,24 @@ private slots:
         QTest::addColumn<int>("encodes");
         QTest::addColumn<double>("kept");
         const double none = 100.0;
+        // Two seconds of sound: the search may aim six encodes at the window.
         QTest::newRow("steady lift") << PeakCurve([](double x) { return x + 0.74; }) << 2 << -0.5;
         QTest::newRow("lift grows as the level drops, twice above")
             << PeakCurve([](double x) { return 0.5 + 0.3 * x; }) << 3 << -0.055;
         QTest::newRow("three above, then well below")
-            << PeakCurve([](double x) { return 0.5 + 0.1 * x; }) << 4 << -0.034;
+            << PeakCurve([](double x) { return 0.5 + 0.1 * x; }) << 7 << -0.265;
         // Nothing lies in the window: the one result below it is kept.
         QTest::newRow("overshoots, then undershoots")
-            << PeakCurve([](double x) { return x > -1.0 ? x + 1.21 : x - 0.62; }) << 3 << -2.33;
-        QTest::newRow("raised above") << PeakCurve([](double x) { return x < 0.5 ? x - 1.5 : x + 1.5; }) << 3 << -1.25;
-        QTest::newRow("never at or below the limit") << PeakCurve([](double x) { return 0.5 - 0.2 * x; }) << 4 << none;
+            << PeakCurve([](double x) { return x > -1.0 ? x + 1.21 : x - 0.62; }) << 6 << -1.63;
+        QTest::newRow("raised above") << PeakCurve([](double x) { return x < 0.5 ? x - 1.5 : x + 1.5; }) << 6 << -1.08;
+        QTest::newRow("never at or below the limit") << PeakCurve([](double x) { return 0.5 - 0.2 * x; }) << 7 << none;
         // A failed encode takes no valid earlier one with it.
         QTest::newRow("below, then the encode fails")
             << PeakCurve([](double x) { return x <= 0.0 ? x - 2.0 : std::nan(""); }) << 2 << -2.0;
     }
 
-    // Whatever the encoder adds, the kept result never lies above the limit, after at most three aimed encodes and
-    // one well below the limit; without any such result the file fails and leaves nothing.
+    // Whatever the encoder adds, the kept result never lies above the limit, after the aimed encodes and one well below
+    // the limit; without any such result the file fails and leaves nothing.
     void testPeakSearch()
     {
         QFETCH(PeakCurve, curve);
@@ -1022,6 +1071,46 @@ private slots:
         QVERIFY2(std::fabs(peak - kept) < 0.02, qPrintable(QString::number(peak)));
     }
 
+    void testRecordedCurves_data()
+    {
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<int>("encodes");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("released, lands at once") << "released, lands at once" << 1 << -0.19;
+        QTest::newRow("released, one more") << "released, one more" << 2 << -0.81;
+        QTest::newRow("loud master") << "loud master" << 1 << -0.09;
+        QTest::newRow("loud master, harder limiter") << "loud master, harder limiter" << 2 << -0.46;
+        QTest::newRow("clipped master, lift scatters") << "clipped master, lift scatters" << 3 << -0.90;
+        QTest::newRow("compressed master, lift scatters") << "compressed master, lift scatters" << 3 << -0.96;
+        // Of a minute the search may try six: the level nearest the window at or below the limit is kept.
+        QTest::newRow("clipped master, no level in the window")
+            << "clipped master, no level in the window" << 6 << -1.30;
+    }
+
+    // The first encode aimed by how dense the music is near its peak, the search after it, over decoded peaks measured
+    // from real music: the encodes a minute of it takes and where the result lies.
+    void testRecordedCurves()
+    {
+        QFETCH(QString, music);
+        static const QMap<QString, RecordedCurve> curves = recordedCurves();
+        QVERIFY(curves.contains(music));
+        const RecordedCurve& curve = curves[music];
+        // The intermediate's true peak as the engine aims it, at a limit of full scale; raised at most to the curve's
+        // end.
+        const double first = 20.0 * std::log10(GeneralOutput::headroom(
+                                        EncoderLift::expected(curve.loudestTenth, curve.nearPeakShare, 64000.0)));
+        PeakSearch search(1.0f, float(std::pow(10.0, (curve.points.front().first - first) / 20.0)), 60.0);
+        QVector<double> peaks;
+        for (float gain = search.nextGain(); gain > 0.0f; gain = search.nextGain()) {
+            peaks << curve.at(first + 20.0 * std::log10(gain));
+            search.addPeak(float(std::pow(10.0, peaks.last() / 20.0)));
+        }
+        QTEST(int(peaks.size()), "encodes");
+        QVERIFY(search.best() >= 0);
+        QFETCH(double, kept);
+        QVERIFY2(std::fabs(peaks[search.best()] - kept) < 0.01, qPrintable(QString::number(peaks[search.best()])));
+    }
+
     void testPassedSearch_data()
     {
         QTest::addColumn<PeakCurve>("curve");
@@ -1040,7 +1129,7 @@ private slots:
     void testPassedSearch()
     {
         QFETCH(PeakCurve, curve);
-        PeakSearch search(1.0f, 4.0f);
+        PeakSearch search(1.0f, 4.0f, 180.0);
         int nPassed = 0;
         QVector<double> peaks;
         for (float gain = search.nextGain(); gain > 0.0f && search.encodes() < 10; gain = search.nextGain()) {
@@ -1060,17 +1149,88 @@ private slots:
     }
 
     // Clipped brown noise, whose encodes that end early tell peaks several dB below the whole encode's: its
-    // encodes run whole, and the kept result lies in the window within the aimed encodes, with the early end it
-    // would take four. Whether two or three, a step of the intermediate anywhere decides: the encoder's decoded
-    // peak of clipped noise moves by tenths of a dB with it.
+    // encodes run whole, and the kept result lies in the window within the encodes aimed at it. How many, a step of
+    // the intermediate anywhere decides: the encoder's decoded peak of clipped noise moves by tenths of a dB with it.
     void testLoudNoiseSearch()
     {
         const QString source = loudNoise("loud noise", {"synth 20 brownnoise gain 18"});
         QVERIFY(!source.isEmpty());
         QVector<bool> noted;
         const double peak = normalizeNoted(source, &noted);
-        QVERIFY2(!noted.isEmpty() && noted.size() <= PeakSearch::AimedEncodes && !noted.contains(false),
+        QVERIFY2(!noted.isEmpty() && noted.size() <= PeakSearch::aimedEncodes(20.0) && !noted.contains(false),
                  qPrintable(QString::number(noted.size())));
+        QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
+    }
+
+    void testPeakDensity_data()
+    {
+        QTest::addColumn<QVector<float>>("values");
+        QTest::addColumn<double>("loudestTenth");
+        QTest::addColumn<double>("nearPeakShare");
+        const int frame = int(PeakDensity::BlockFrames) * 2;
+        // Frames of a steady sine of amplitude 0.5 (RMS -9.03 dBFS), each at one of levels in turn.
+        const auto frames = [frame](const std::vector<float>& levels, int count) {
+            const QVector<float> loud = sine(frame * count, 2, 0.01);
+            QVector<float> values(loud.size());
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = loud[i] * levels[size_t(i / frame) % levels.size()];
+            return values;
+        };
+        QTest::newRow("steady") << frames({1.0f}, 20) << -9.03 << 1.0;
+        QTest::newRow("a frame in ten loud")
+            << frames({1.0f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 40) << -9.03 << 0.1;
+        // 1.9 dB below the peak is not near it, 0.9 dB is.
+        QTest::newRow("every other frame 1.9 dB down") << frames({1.0f, 0.8f}, 40) << -9.03 << 0.5;
+        QTest::newRow("every other frame 0.9 dB down") << frames({1.0f, 0.9f}, 40) << -9.03 << 1.0;
+        QTest::newRow("silence") << QVector<float>(frame * 10) << -std::numeric_limits<double>::infinity() << 0.0;
+    }
+
+    // The level of the loudest tenth of AAC frames and the share of frames near the peak.
+    void testPeakDensity()
+    {
+        QFETCH(QVector<float>, values);
+        PeakDensity density(2);
+        // In pieces across the frames, as the passes read.
+        for (int i = 0; i < values.size(); i += 3001)
+            density.add(values.data() + i, std::min(3001, values.size() - i));
+        density.finish();
+        QFETCH(double, loudestTenth);
+        QVERIFY2(density.loudestTenth() == loudestTenth || std::fabs(density.loudestTenth() - loudestTenth) < 0.06,
+                 qPrintable(QString::number(density.loudestTenth())));
+        QTEST(density.nearPeakShare(), "nearPeakShare");
+    }
+
+    void testLoudMaster_data()
+    {
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("mastering");
+        QTest::newRow("plucked notes, far below their peak most of the time")
+            << "synth 20 pluck A3 pluck E4 remix 1,2 1,2 tremolo 2 90"
+            << "anull";
+        // As dense by its level as a loud master, but its frames seldom peak near its peak.
+        QTest::newRow("a chord in noise, swelling")
+            << "synth 20 sine 220 sine 277 sine 330 pinknoise remix 1,2,3,4v0.3 1,2,3,4v0.3 tremolo 0.5 40"
+            << "anull";
+        QTest::newRow("a bass, a tone and noise, swelling, raised 14 dB into a limiter")
+            << "synth 20 square 55 sine 440 pinknoise remix 1,2v0.5,3v0.3 1,2v0.5,3v0.3 tremolo 4 80"
+            << "volume=14dB,alimiter=limit=0.9705:level=disabled";
+    }
+
+    // Sparse music, a swelling chord and a loud master each land in the window in one encode: the master alone is aimed
+    // lower by how much of it lies near its peak.
+    void testLoudMaster()
+    {
+        QFETCH(QString, sound);
+        QFETCH(QString, mastering);
+        const QString made = loudNoise(QTest::currentDataTag(), {sound + " gain -n -12"});
+        QVERIFY(!made.isEmpty());
+        const QString source = QFileInfo(made).path() + "/master.wav";
+        QCOMPARE(TestKit::runTool("ffmpeg", {"-v", "error", "-i", made, "-af", mastering, "-c:a", "pcm_s24le", source})
+                     .exitCode,
+                 0);
+        QVector<bool> noted;
+        const double peak = normalizeNoted(source, &noted);
+        QCOMPARE(noted.size(), 1);
         QVERIFY2(peak <= 0.0 && peak >= -1.0, qPrintable(QString::number(peak)));
     }
 
