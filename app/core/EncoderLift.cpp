@@ -5,10 +5,10 @@
 
 const EncoderLift::Calibration& EncoderLift::calibrated()
 {
-    // From a minute of each of 58 tracks of real music in six packages, as released and made loud four ways, at
+    // From a minute of each of 58 tracks of real music from six sources, as released and made loud four ways, at
     // 44.1 kHz stereo, High, 64, 128 and 256 kbit/s (bench/lift/README.md).
     static const Calibration calibration{
-        {{32000.0, 0.6, 1.25}, {64000.0, 0.25, 1.0}, {128000.0, 0.25, 0.25}}, 0.4, -10.0, 0.4};
+        {{32000.0, 0.6, 1.25}, {64000.0, 0.25, 0.75}, {128000.0, 0.25, 1.5}}, 0.4, -10.0, 0.4};
     return calibration;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Chooses the lifts of EncoderLift's rows: at each bit rate a channel with curves, the sparse and dense lifts with
-which the engine's search (bench_lift search) takes the fewest encodes while keeping the most results in the window,
-over the curves of the calibration packages; then tells the same figures for the packages kept out, and today's.
+which the engine's search (bench_lift search) takes the fewest encodes while keeping the most results in the window on
+loud masters, over the curves of the calibration packages, taking at most a tenth of an encode a file more on music as
+released and keeping as many of its results in the window as a constant lift of 0.25 dB does; then tells the same
+figures for the packages kept out.
 
     calibrate.py BUILD FOLDER"""
 import glob
@@ -15,7 +17,10 @@ LIFT = os.path.join(BUILD, 'bench', 'bench_lift')
 # Judged on these, which bench_batch's loud masters are made from too; calibrated on the others.
 KEPT_OUT = ('nexuiz', 'singularity', 'hyperrogue')
 SHARE, TENTH, SLOPE, SECONDS = '0.4', '-10', '0.4', '60'
-SPARSE = (0.0, 0.15, 0.25, 0.4, 0.6)
+# The encodes a file that music as released may take more than with a constant lift.
+RELEASED_MORE = 0.1
+# Never below the constant: a higher first aim than before for music as released wants data kept out to trust it.
+SPARSE = (0.25, 0.4, 0.6)
 DENSE = (0.25, 0.5, 0.75, 1.0, 1.25, 1.5)
 
 
@@ -41,16 +46,18 @@ def judge(curves, per_channel, sparse, dense):
     return figures(released), figures(loud)
 
 
-def cost(judged):
+def cost(judged, constant):
     (rel_encodes, rel_window, _), (loud_encodes, loud_window, _) = judged
-    return loud_encodes + 0.5 * rel_encodes + 5 * (1 - loud_window) + 5 * (1 - rel_window)
+    worse = rel_encodes > constant[0][0] + RELEASED_MORE or rel_window < constant[0][1] - 1e-9
+    return (worse, loud_encodes + 5 * (1 - loud_window))
 
 
 for path in sorted(glob.glob(os.path.join(FOLDER, 'curves-*.tsv'))):
     rate, channels, bitrate, quality = os.path.basename(path)[7:-4].split('-')
     per_channel = int(bitrate) // int(channels)
     calibration, kept_out = lines(path, False), lines(path, True)
-    best = min(itertools.product(SPARSE, DENSE), key=lambda p: cost(judge(calibration, per_channel, *p)))
+    constant = judge(calibration, per_channel, 0.25, 0.25)
+    best = min(itertools.product(SPARSE, DENSE), key=lambda p: cost(judge(calibration, per_channel, *p), constant))
     print('%s: row %d:%g:%g' % (os.path.basename(path), per_channel, best[0], best[1]))
     for title, curves in (('calibration', calibration), ('kept out', kept_out)):
         if curves:

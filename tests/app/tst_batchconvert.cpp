@@ -1033,7 +1033,7 @@ private slots:
         // Nothing lies in the window: the one result below it is kept.
         QTest::newRow("overshoots, then undershoots")
             << PeakCurve([](double x) { return x > -1.0 ? x + 1.21 : x - 0.62; }) << 6 << -1.63;
-        QTest::newRow("raised above") << PeakCurve([](double x) { return x < 0.5 ? x - 1.5 : x + 1.5; }) << 6 << -1.08;
+        QTest::newRow("raised above") << PeakCurve([](double x) { return x < 0.5 ? x - 1.5 : x + 1.5; }) << 6 << -1.00;
         QTest::newRow("never at or below the limit") << PeakCurve([](double x) { return 0.5 - 0.2 * x; }) << 7 << none;
         // A failed encode takes no valid earlier one with it.
         QTest::newRow("below, then the encode fails")
@@ -1078,13 +1078,12 @@ private slots:
         QTest::addColumn<double>("kept");
         QTest::newRow("released, lands at once") << "released, lands at once" << 1 << -0.19;
         QTest::newRow("released, one more") << "released, one more" << 2 << -0.81;
-        QTest::newRow("loud master") << "loud master" << 1 << -0.09;
-        QTest::newRow("loud master, harder limiter") << "loud master, harder limiter" << 2 << -0.46;
-        QTest::newRow("clipped master, lift scatters") << "clipped master, lift scatters" << 3 << -0.90;
-        QTest::newRow("compressed master, lift scatters") << "compressed master, lift scatters" << 3 << -0.96;
-        // Of a minute the search may try six: the level nearest the window at or below the limit is kept.
-        QTest::newRow("clipped master, no level in the window")
-            << "clipped master, no level in the window" << 6 << -1.30;
+        QTest::newRow("loud master") << "loud master" << 1 << -0.07;
+        QTest::newRow("loud master, harder limiter") << "loud master, harder limiter" << 3 << -0.62;
+        // Of a minute the search may try six encodes.
+        QTest::newRow("clipped master, lift scatters") << "clipped master, lift scatters" << 5 << -0.97;
+        QTest::newRow("compressed master, lift scatters") << "compressed master, lift scatters" << 3 << -0.95;
+        QTest::newRow("clipped master, lifted most") << "clipped master, lifted most" << 2 << -0.16;
     }
 
     // The first encode aimed by how dense the music is near its peak, the search after it, over decoded peaks measured
@@ -1212,7 +1211,7 @@ private slots:
             << "synth 20 sine 220 sine 277 sine 330 pinknoise remix 1,2,3,4v0.3 1,2,3,4v0.3 tremolo 0.5 40"
             << "anull";
         QTest::newRow("a bass, a tone and noise, swelling, raised 14 dB into a limiter")
-            << "synth 20 square 55 sine 440 pinknoise remix 1,2v0.5,3v0.3 1,2v0.5,3v0.3 tremolo 4 80"
+            << "synth 20 square 65 sine 523 pinknoise remix 1,2v0.4,3v0.3 1,2v0.4,3v0.3 tremolo 5 80"
             << "volume=14dB,alimiter=limit=0.9705:level=disabled";
     }
 
