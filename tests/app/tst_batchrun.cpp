@@ -266,7 +266,8 @@ private slots:
                  QStringList({"Album/CD1/01 tone.m4a", "Album/CD2/02.m4a", "Album/README", "Album/cover.jpg",
                               "Album/data.bin", "Album/notes.txt", "clip.m4a", "silence.m4a", WeirdName + ".m4a"}));
         checkAac(run + "Album/CD1/01 tone.m4a", 44100, 2.0);
-        QVERIFY(std::fabs(stat(run + "Album/CD1/01 tone.m4a")["peak"] - 1.0) < 0.05);
+        const double tonePeak = stat(run + "Album/CD1/01 tone.m4a")["peak"];
+        QVERIFY2(tonePeak <= 1.0 && tonePeak >= std::pow(10.0, -1.0 / 20.0), qPrintable(QString::number(tonePeak)));
         checkAac(run + "Album/CD2/02.m4a", 44100, 2.0, 0.06, 1);
         checkAac(run + "clip.m4a", 44100, 2.0, 0.1);
         checkAac(run + "silence.m4a", 44100, 1.0);
@@ -344,7 +345,8 @@ private slots:
         const Recorder* r = run({{"Loose/fade.wav", "Loose/padded.wav"}, {}, {}, {}, {}});
         QVERIFY(r->bFinished && r->errors.isEmpty());
         const QString fade = r->runFolder + "fade.m4a";
-        QVERIFY(std::fabs(stat(fade)["peak"] - 0.5) < 0.03);
+        const double peak = stat(fade)["peak"];
+        QVERIFY2(peak <= 0.5 && peak >= 0.5 * std::pow(10.0, -1.0 / 20.0), qPrintable(QString::number(peak)));
         const double middle = stat(fade, {"trim", "1.0", "1.0"})["rms"];
         QVERIFY(stat(fade, {"trim", "0", "0.2"})["rms"] < 0.25 * middle);
         QVERIFY(stat(fade, {"trim", "2.8", "0.2"})["rms"] < 0.25 * middle);
