@@ -27,13 +27,14 @@ void PeakDensity::add(const float* values, qint64 count)
 {
     while (count > 0) {
         const qint64 n = std::min(count, m_nBlockValues - m_nInBlock);
-        double squares = 0.0;
+        // Summed value by value from the frame's start, so that the level does not depend on how the input comes.
+        double squares = m_dSquares;
         float peak = m_fBlockPeak;
         for (qint64 i = 0; i < n; ++i) {
             squares += double(values[i]) * values[i];
             peak = std::max(peak, std::fabs(values[i]));
         }
-        m_dSquares += squares;
+        m_dSquares = squares;
         m_fBlockPeak = peak;
         m_nInBlock += n;
         values += n;
